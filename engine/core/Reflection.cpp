@@ -1,0 +1,149 @@
+#include "engine/core/Reflection.h"
+
+#include "engine/core/FieldTraits.h"
+#include "engine/core/World.h"
+
+namespace outpost {
+
+const FieldInfo* TypeInfo::findField(const std::string& n) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (const auto& f : t->fields)
+      if (f.name == n) return &f;
+  return nullptr;
+}
+
+const OpInfo* TypeInfo::findOp(const std::string& n, size_t arity) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (const auto& o : t->ops)
+      if (o.name == n && o.arity == arity) return &o;
+  return nullptr;
+}
+
+bool TypeInfo::hasOp(const std::string& n) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (const auto& o : t->ops)
+      if (o.name == n) return true;
+  return false;
+}
+
+bool TypeInfo::isA(const TypeInfo& other) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    if (t == &other) return true;
+  return false;
+}
+
+std::vector<const FieldInfo*> TypeInfo::allFields() const {
+  std::vector<const TypeInfo*> chain;
+  for (const TypeInfo* t = this; t; t = t->base) chain.insert(chain.begin(), t);
+  std::vector<const FieldInfo*> out;
+  for (const TypeInfo* t : chain)
+    for (const auto& f : t->fields) out.push_back(&f);
+  return out;
+}
+
+Json vecToJson(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
+Json vecToJson(Vec2 v) { return Json::array({v.x, v.y}); }
+
+Component* CloneContext::mapComponent(Component* src) const {
+  GameObject* srcObj = &src->gameObject();
+  auto it = objects.find(srcObj);
+  if (it == objects.end()) return src;
+  if (dynamic_cast<Transform*>(src)) return &it->second->transform();
+  const auto& sc = srcObj->components();
+  const auto& dc = it->second->components();
+  for (size_t i = 0; i < sc.size() && i < dc.size(); ++i)
+    if (sc[i].get() == src) return dc[i].get();
+  return nullptr;
+}
+
+// ---- reference resolution
+
+static std::vector<std::string> splitPath(const std::string& p) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : p) {
+    if (c == '/') {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  return parts;
+}
+
+GameObject* LoadContext::resolveObject(const std::string& ref) const {
+  if (ref.empty()) throw FieldError("empty reference");
+  if (ref[0] == '$') return resolveTemplate(ref.substr(1));
+  if (ref[0] == '/') return resolveAbsolute(ref);
+  if (ref == "." || ref.rfind("./", 0) == 0 || ref == ".." || ref.rfind("../", 0) == 0) {
+    GameObject* cur = owner_;
+    if (!cur) throw FieldError("relative reference '" + ref + "' without an owner");
+    for (const std::string& part : splitPath(ref)) {
+      if (part == ".") continue;
+      if (part == "..") {
+        cur = cur->parent();
+        if (!cur) throw FieldError("reference '" + ref + "' leaves the scene root");
+        continue;
+      }
+      Transform* t = cur->transform().find(part);
+      if (!t) throw FieldError("reference '" + ref + "' names no object");
+      cur = &t->gameObject();
+    }
+    return cur;
+  }
+  throw FieldError("reference '" + ref + "' must start with '/', '.', '..' or '$'");
+}
+
+GameObject* LoadContext::resolveAbsolute(const std::string& path) const {
+  GameObject* o = world_.findPath(path);
+  if (!o) throw FieldError("reference '" + path + "' names no object");
+  return o;
+}
+
+GameObject* LoadContext::resolveTemplate(const std::string& name) const {
+  GameObject* o = world_.prototype(name);
+  if (!o) throw FieldError("reference '$" + name + "' names no template");
+  return o;
+}
+
+// ---- field traits
+
+void FieldTraits<Vec2>::fromJson(Vec2& v, const Json& j, const LoadContext&) {
+  if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) throw FieldError("expected [x, y]");
+  v = {j[0].get<float>(), j[1].get<float>()};
+}
+
+void FieldTraits<Color>::fromJson(Color& c, const Json& j, const LoadContext&) {
+  if (!j.is_array() || (j.size() != 3 && j.size() != 4)) throw FieldError("expected [r, g, b] or [r, g, b, a]");
+  for (const auto& e : j)
+    if (!e.is_number()) throw FieldError("expected [r, g, b] or [r, g, b, a]");
+  c = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
+}
+
+void FieldTraits<AudioClipRef>::fromJson(AudioClipRef& c, const Json& j, const LoadContext& ctx) {
+  if (j.is_null()) { c = nullptr; return; }
+  if (!j.is_string()) throw FieldError("expected a clip name");
+  c = ctx.world().resources().clip(j.get<std::string>());
+}
+
+void FieldTraits<SpriteRef>::fromJson(SpriteRef& s, const Json& j, const LoadContext& ctx) {
+  if (j.is_null()) { s = nullptr; return; }
+  if (!j.is_string()) throw FieldError("expected a sprite name");
+  s = ctx.world().resources().sprite(j.get<std::string>());
+}
+
+Json referenceToJson(const GameObject* o) {
+  if (!o) return Json();
+  if (o->isPrototype() && !o->parent()) return "$" + o->templateName();
+  return o->path();
+}
+
+Component* requireComponent(GameObject* o, const TypeInfo& type, const std::string& ref) {
+  Component* c = o->getComponent(type);
+  if (!c) throw FieldError("object '" + ref + "' has no " + type.name);
+  return c;
+}
+
+}  // namespace outpost

@@ -1,0 +1,7 @@
+#include "engine/Engine.h"
+
+namespace outpost {
+
+void installInput(World&) {}
+
+}  // namespace outpost

@@ -1,0 +1,8 @@
+#include "engine/Engine.h"
+
+namespace outpost {
+
+void registerNavTypes(TypeRegistry&) {}
+void installNav(World&) {}
+
+}  // namespace outpost

@@ -1,0 +1,8 @@
+#include "engine/Engine.h"
+
+namespace outpost {
+
+void registerPhysicsTypes(TypeRegistry&) {}
+void installPhysics(World&) {}
+
+}  // namespace outpost

@@ -1,0 +1,8 @@
+#include "engine/Engine.h"
+
+namespace outpost {
+
+void registerUiTypes(TypeRegistry&) {}
+void installUi(World&) {}
+
+}  // namespace outpost
