@@ -119,7 +119,7 @@ template <> struct FieldTraits<Ref<GameObject>> {
 // A reference to a component (or the Transform) of the object the path names.
 template <class C>
 struct FieldTraits<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
-  static const char* typeName() { return C::staticType().name.c_str(); }
+  static const char* typeName() { return demangledName(typeid(C).name()); }
   static Json toJson(const Ref<C>& r) { return referenceToJson(r.get() ? &r.get()->gameObject() : nullptr); }
   static void fromJson(Ref<C>& r, const Json& j, const LoadContext& ctx) {
     if (j.is_null()) { r = nullptr; return; }
