@@ -9,6 +9,9 @@ GameObject::~GameObject() = default;
 
 void GameObject::setName(const std::string& n) {
   if (n == name_) return;
+  // Prototypes stay out of the indexes: they are never found, and are not unindexed when
+  // destroyed.
+  if (prototype_) { name_ = n; return; }
   world_->unindexName(*this);
   name_ = n;
   world_->indexName(*this);
@@ -16,6 +19,7 @@ void GameObject::setName(const std::string& n) {
 
 void GameObject::setTag(const std::string& t) {
   if (t == tag_) return;
+  if (prototype_) { tag_ = t; return; }
   world_->unindexTag(*this);
   tag_ = t;
   world_->indexTag(*this);

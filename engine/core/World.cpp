@@ -69,6 +69,10 @@ GameObject* World::createObject(const std::string& name, GameObject* parent) {
   return o;
 }
 
+GameObject* World::createDormantObject(const std::string& name, GameObject* parent) {
+  return newObject(name, parent, false);
+}
+
 GameObject* World::createPrototype(const std::string& templateName, const std::string& objectName) {
   GameObject* o = newObject(objectName, nullptr, true);
   o->templateName_ = templateName;

@@ -47,6 +47,9 @@ class World {
 
   // ---- objects
   GameObject* createObject(const std::string& name, GameObject* parent = nullptr);
+  // An object that stays asleep until finishSceneLoad (or an activation of its parent) wakes
+  // it: the scene loader builds a whole scene, references included, before any Awake runs.
+  GameObject* createDormantObject(const std::string& name, GameObject* parent = nullptr);
   // A copy of `original` and its hierarchy (a prototype or a scene object), with references
   // inside it remapped to the copy; awake at once when active.
   GameObject* instantiate(const GameObject& original, GameObject* parent = nullptr);
