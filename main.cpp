@@ -1,9 +1,131 @@
-// outpost: the windowed game, or with --headless the automation console.
+// outpost: the windowed game, or with --headless the automation console on a World with no
+// window. The console reads one command a line from a script or standard input and prints one
+// JSON answer a line, flushed at once so that a driving process can wait for each answer.
+#include <charconv>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/console/Console.h"
+#include "engine/prefs/SqlitePreferences.h"
+#include "game/GameTypes.h"
+#ifdef OUTPOST_WITH_WINDOW
+#include "app/Client.h"
+#endif
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: outpost --headless [--content DIR] [--prefs FILE] [--seed N] [--script FILE] [--strict] [--echo-log]\n"
+    "       outpost            (the windowed game)\n";
+
+struct HeadlessOptions {
+  std::string content;
+  std::string prefs;
+  std::string script;
+  uint64_t seed = 1;
+  bool strict = false;
+  bool echoLog = false;
+};
+
+int badOption(const std::string& why) {
+  std::cerr << "outpost: " << why << "\n" << kUsage;
+  return 2;
+}
+
+// Without --content: ./content when it is there, else the content folder of the source tree
+// beside the build folder the binary sits in, so that the binary runs from anywhere.
+std::string defaultContentRoot() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory("content", ec)) return "content";
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
+      if (fs::is_directory(dir / "content", ec)) return (dir / "content").string();
+  }
+  return "content";
+}
+
+int runHeadless(const HeadlessOptions& opt) {
+  std::ifstream file;
+  if (!opt.script.empty()) {
+    file.open(opt.script);
+    if (!file) return badOption("cannot read the script '" + opt.script + "'");
+  }
+  std::istream& in = opt.script.empty() ? std::cin : file;
+
+  outpost::World world(outpost::productTypes(), opt.seed);
+  outpost::EngineOptions eo;
+  eo.contentRoot = opt.content.empty() ? defaultContentRoot() : opt.content;
+  eo.prefsFile = opt.prefs.empty() ? outpost::defaultPrefsFile() : opt.prefs;
+  eo.echoLog = opt.echoLog;
+  try {
+    outpost::installEngine(world, eo);
+  } catch (const std::exception& e) {
+    std::cerr << "outpost: cannot start the engine: " << e.what() << "\n";
+    return 1;
+  }
+
+  outpost::Console console(world);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (outpost::isConsoleComment(line)) continue;
+    outpost::Json answer = console.run(line);
+    std::cout << outpost::tidyFloats(answer).dump(-1, ' ', false, outpost::Json::error_handler_t::replace)
+              << std::endl;
+    if (opt.strict && !answer.value("ok", false)) return 1;
+    if (console.quitRequested()) break;
+  }
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  std::cerr << "outpost: not built yet\n";
-  return 2;
+  bool headless = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--headless") headless = true;
+  if (!headless) {
+#ifdef OUTPOST_WITH_WINDOW
+    return outpost::runWindowedClient(argc, argv);
+#else
+    return badOption("this build has no window; run with --headless");
+#endif
+  }
+  HeadlessOptions opt;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    if (a == "--headless") {
+      continue;
+    } else if (a == "--strict") {
+      opt.strict = true;
+    } else if (a == "--echo-log") {
+      opt.echoLog = true;
+    } else if (a == "--content" || a == "--prefs" || a == "--script") {
+      std::string& out = a == "--content" ? opt.content : a == "--prefs" ? opt.prefs : opt.script;
+      if (!value(out) || out.empty()) return badOption(a + " needs a value");
+    } else if (a == "--seed") {
+      std::string s;
+      if (!value(s)) return badOption("--seed needs a value");
+      auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), opt.seed);
+      if (s.empty() || ec != std::errc() || p != s.data() + s.size())
+        return badOption("--seed takes a whole number from 0, not '" + s + "'");
+    } else if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else {
+      return badOption("unknown option '" + a + "'");
+    }
+  }
+  return runHeadless(opt);
 }
