@@ -1,28 +1,427 @@
-// Temporary in-memory stand-in until the SQLite store lands in this file.
+// The persisted preference store.
+//
+// Durability: every write is one autocommit statement on a WAL journal with synchronous=FULL, so
+// a write that has returned is in the journal on disk, and a process killed at any instant leaves
+// the last committed state (WAL recovery drops a half-written frame). Schema creation is one
+// transaction too, so a kill during the very first open leaves an empty file, not half a schema.
+//
+// Reads: the table is small and read often by game code, so it is loaded whole at open into
+// `cache` and every read is served from there. The cache changes only through this object's own
+// writes; the store assumes it is the only writer of its file while it is open.
+//
+// Damage: a file that is not a database, fails SQLite's structural check or carries another
+// schema is renamed aside (never deleted, never overwritten) together with its journal files, and
+// a fresh store takes its place. A file that merely cannot be opened (a directory, a busy lock,
+// no permission) is left alone and the session runs on memory only: renaming those would hide a
+// player's data for a fault that is not in the data.
 #include "engine/prefs/SqlitePreferences.h"
 
-#include <map>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <unordered_map>
 
 namespace outpost {
 
-struct SqlitePreferences::Impl {
-  std::map<std::string, PrefValue> values;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Marks a database as ours, so a foreign SQLite file at our path is recognised as such.
+constexpr int kApplicationId = 0x4F505046;  // "OPPF"
+constexpr int kSchemaVersion = 1;
+enum TypeTag : int { kInt = 0, kFloat = 1, kString = 2 };
+
+struct DbCloser {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct StmtFinalizer {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Db = std::unique_ptr<sqlite3, DbCloser>;
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+// Why an open failed. `damaged` means the file's content is at fault and it may be moved aside.
+struct OpenFailure {
+  bool damaged = false;
+  std::string message;
 };
 
-std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const std::string&, Log&) {
+bool isDamageCode(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+OpenFailure failure(sqlite3* db, int rc, const std::string& what) {
+  std::string msg = what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  return {isDamageCode(rc), msg};
+}
+
+std::string timestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+  return buf;
+}
+
+// A free name for the damaged file: two failures within one second must not overwrite the
+// first copy, since rename() silently replaces an existing target.
+std::string asideName(const std::string& file) {
+  std::string base = file + ".corrupt-" + timestamp();
+  std::string candidate = base;
+  std::error_code ec;
+  for (int n = 1;
+       fs::exists(candidate, ec) || fs::exists(candidate + "-wal", ec) || fs::exists(candidate + "-journal", ec); ++n)
+    candidate = base + "-" + std::to_string(n);
+  return candidate;
+}
+
+// Moves the damaged file and its journals aside under one dated name. Returns that name, or
+// nullopt when the main file could not be moved (it is then still in place and must stay so).
+std::optional<std::string> moveAside(const std::string& file, std::string& error) {
+  std::string aside = asideName(file);
+  std::error_code ec;
+  if (fs::exists(file, ec)) {
+    fs::rename(file, aside, ec);
+    if (ec) {
+      error = ec.message();
+      return std::nullopt;
+    }
+  }
+  // A journal left beside the damaged file belongs to it: a fresh store must not replay it.
+  for (const char* suffix : {"-wal", "-journal"})
+    if (fs::exists(file + suffix, ec)) fs::rename(file + suffix, aside + suffix, ec);
+  fs::remove(file + "-shm", ec);
+  return aside;
+}
+
+}  // namespace
+
+struct SqlitePreferences::Impl {
+  std::string file;
+  Log* log = nullptr;
+  Db db;  // null: memory-only session
+  Stmt upsert, erase, eraseAll;
+  std::unordered_map<std::string, PrefValue> cache;
+
+  void close() {
+    upsert.reset();
+    erase.reset();
+    eraseAll.reset();
+    db.reset();
+    cache.clear();
+  }
+
+  bool exec(const char* sql, std::optional<OpenFailure>& fail, const char* what) {
+    char* err = nullptr;
+    int rc = sqlite3_exec(db.get(), sql, nullptr, nullptr, &err);
+    if (rc == SQLITE_OK) return true;
+    std::string msg = std::string(what) + ": " + (err ? err : sqlite3_errstr(rc));
+    sqlite3_free(err);
+    fail = OpenFailure{isDamageCode(rc), msg};
+    return false;
+  }
+
+  // Runs a one-row query; the first column of its row, or nullopt with `fail` set.
+  std::optional<std::string> queryText(const char* sql, std::optional<OpenFailure>& fail) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db.get(), sql, -1, &raw, nullptr);
+    Stmt s(raw);
+    if (rc != SQLITE_OK) {
+      fail = failure(db.get(), rc, sql);
+      return std::nullopt;
+    }
+    rc = sqlite3_step(s.get());
+    if (rc == SQLITE_ROW) {
+      auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+      return std::string(text ? text : "");
+    }
+    fail = rc == SQLITE_DONE ? OpenFailure{true, std::string(sql) + ": no result"} : failure(db.get(), rc, sql);
+    return std::nullopt;
+  }
+
+  std::optional<int64_t> queryInt(const char* sql, std::optional<OpenFailure>& fail) {
+    auto text = queryText(sql, fail);
+    if (!text) return std::nullopt;
+    return std::strtoll(text->c_str(), nullptr, 10);
+  }
+
+  Stmt prepare(const char* sql, std::optional<OpenFailure>& fail) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db.get(), sql, -1, &raw, nullptr);
+    Stmt s(raw);
+    if (rc != SQLITE_OK) {
+      // A statement over our own table fails to compile only when the table is not ours.
+      fail = OpenFailure{true, "unexpected schema: " + std::string(sqlite3_errmsg(db.get()))};
+      return nullptr;
+    }
+    return s;
+  }
+
+  // Opens, checks and loads the file; on failure the connection is closed again.
+  std::optional<OpenFailure> attach() {
+    std::optional<OpenFailure> fail = attachOrFail();
+    if (fail) close();
+    return fail;
+  }
+
+  bool connect(int flags, std::optional<OpenFailure>& fail) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+    db.reset(raw);
+    if (rc != SQLITE_OK) {
+      fail = failure(raw, rc, "open");
+      return false;
+    }
+    sqlite3_extended_result_codes(db.get(), 1);
+    // Another process holding the file briefly (a second instance closing) is waited for, not
+    // mistaken for damage.
+    sqlite3_busy_timeout(db.get(), 2000);
+    return true;
+  }
+
+  // Whether the content is a store of ours; `empty` for a file without any schema yet. With
+  // `deep`, SQLite's structural check runs too.
+  std::optional<OpenFailure> checkContent(bool deep, bool& empty) {
+    std::optional<OpenFailure> fail;
+    if (deep) {
+      auto check = queryText("PRAGMA quick_check", fail);
+      if (!check) return fail;
+      if (*check != "ok") return OpenFailure{true, "damaged database: " + *check};
+    }
+    auto appId = queryInt("PRAGMA application_id", fail);
+    auto version = appId ? queryInt("PRAGMA user_version", fail) : std::nullopt;
+    auto objects = version ? queryInt("SELECT count(*) FROM sqlite_master", fail) : std::nullopt;
+    if (!objects) return fail;
+    empty = *objects == 0 && *appId == 0 && *version == 0;
+    if (empty) return std::nullopt;
+    if (*appId != kApplicationId || *version != kSchemaVersion)
+      return OpenFailure{true, "not a preference store of this version (application id " + std::to_string(*appId) +
+                                   ", schema version " + std::to_string(*version) + ")"};
+    return prepareWrites();
+  }
+
+  std::optional<OpenFailure> prepareWrites() {
+    std::optional<OpenFailure> fail;
+    upsert = prepare(
+        "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
+        "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
+        fail);
+    if (upsert) erase = prepare("DELETE FROM prefs WHERE key = ?1", fail);
+    if (erase) eraseAll = prepare("DELETE FROM prefs", fail);
+    return fail;
+  }
+
+  std::optional<OpenFailure> attachOrFail() {
+    std::optional<OpenFailure> fail;
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) return OpenFailure{false, "the path is a directory"};
+
+    // First a read-only look. Opening read-write would already change a file we are about to
+    // judge: switching the journal mode rewrites its header, and closing folds a journal lying
+    // beside it into it. A damaged file must be moved aside exactly as it was found.
+    if (fs::exists(file, ec)) {
+      bool empty = false;
+      if (!connect(SQLITE_OPEN_READONLY, fail)) return fail;
+      if ((fail = checkContent(true, empty))) return fail;
+      close();
+    }
+
+    if (!connect(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, fail)) return fail;
+    auto mode = queryText("PRAGMA journal_mode=WAL", fail);
+    if (!mode) return fail;
+    if (*mode != "wal" && log)
+      log->warning("preferences: " + file + " cannot use a write-ahead journal (" + *mode +
+                   "); writes stay durable but slower");
+    if (!exec("PRAGMA synchronous=FULL", fail, "synchronous")) return fail;
+
+    bool empty = false;
+    if ((fail = checkContent(false, empty))) return fail;
+    if (empty) {
+      std::string schema =
+          "BEGIN IMMEDIATE;"
+          "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
+          "PRAGMA application_id=" +
+          std::to_string(kApplicationId) + ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
+      if (!exec(schema.c_str(), fail, "create schema")) {
+        sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        return fail;
+      }
+      if ((fail = prepareWrites())) return fail;
+    }
+    return load();
+  }
+
+  std::optional<OpenFailure> load() {
+    std::optional<OpenFailure> fail;
+    Stmt select = prepare("SELECT key, type, value FROM prefs", fail);
+    if (!select) return fail;
+    int rc;
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+      sqlite3_stmt* s = select.get();
+      auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+      std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+      auto value = decode(s);
+      if (value) {
+        cache[key] = std::move(*value);
+      } else if (log) {
+        // One bad entry (edited by hand, written by a foreign tool) is no reason to drop the
+        // player's other settings: it reads as missing and is replaced by the next write.
+        log->warning("preferences: ignoring malformed entry '" + key + "' in " + file);
+      }
+    }
+    if (rc != SQLITE_DONE) return failure(db.get(), rc, "read");
+    return std::nullopt;
+  }
+
+  static std::optional<PrefValue> decode(sqlite3_stmt* s) {
+    int tag = sqlite3_column_type(s, 1) == SQLITE_INTEGER ? sqlite3_column_int(s, 1) : -1;
+    int kind = sqlite3_column_type(s, 2);
+    switch (tag) {
+      case kInt: {
+        if (kind != SQLITE_INTEGER) return std::nullopt;
+        int64_t v = sqlite3_column_int64(s, 2);
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
+        return PrefValue(static_cast<int>(v));
+      }
+      case kFloat:
+        // SQLite stores a NaN as NULL; a float entry holds NULL for no other reason.
+        if (kind == SQLITE_NULL) return PrefValue(std::numeric_limits<float>::quiet_NaN());
+        if (kind != SQLITE_FLOAT && kind != SQLITE_INTEGER) return std::nullopt;
+        return PrefValue(static_cast<float>(sqlite3_column_double(s, 2)));
+      case kString: {
+        if (kind != SQLITE_TEXT) return std::nullopt;
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+        return PrefValue(std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(s, 2))));
+      }
+      default:
+        return std::nullopt;
+    }
+  }
+
+  // Runs a prepared write to completion; false (and a log line) when the database refused it.
+  bool run(sqlite3_stmt* s, const std::string& what) {
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    if (rc == SQLITE_DONE) return true;
+    if (log)
+      log->error("preferences: could not save " + what + " to " + file + " (" + sqlite3_errmsg(db.get()) +
+                 "); the change holds for this session only");
+    return false;
+  }
+
+  static void bindKey(sqlite3_stmt* s, const std::string& key) {
+    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  }
+
+  void write(const std::string& key, const PrefValue& value) {
+    if (db) {
+      sqlite3_stmt* s = upsert.get();
+      bindKey(s, key);
+      if (auto* i = std::get_if<int>(&value)) {
+        sqlite3_bind_int(s, 2, kInt);
+        sqlite3_bind_int(s, 3, *i);
+      } else if (auto* f = std::get_if<float>(&value)) {
+        sqlite3_bind_int(s, 2, kFloat);
+        sqlite3_bind_double(s, 3, static_cast<double>(*f));
+      } else {
+        const auto& str = std::get<std::string>(value);
+        sqlite3_bind_int(s, 2, kString);
+        sqlite3_bind_text(s, 3, str.data(), static_cast<int>(str.size()), SQLITE_STATIC);
+      }
+      run(s, "'" + key + "'");
+    }
+    // The game keeps playing with the value it wrote even when the disk refused it: reading back
+    // an older value would be a second, worse fault on top of the lost write.
+    cache[key] = value;
+  }
+
+  void removeKey(const std::string& key) {
+    if (db) {
+      bindKey(erase.get(), key);
+      run(erase.get(), "the removal of '" + key + "'");
+    }
+    cache.erase(key);
+  }
+
+  void removeAll() {
+    if (db) run(eraseAll.get(), "the clearing of all preferences");
+    cache.clear();
+  }
+};
+
+std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const std::string& file, Log& log) {
   auto p = std::unique_ptr<SqlitePreferences>(new SqlitePreferences());
   p->impl_ = std::make_unique<Impl>();
+  Impl& impl = *p->impl_;
+  impl.log = &log;
+  std::error_code ec;
+  // Absolute, because SQLite reads a relative name beginning with "file:" as a URI with options.
+  fs::path path = fs::absolute(fs::path(file), ec);
+  impl.file = ec ? file : path.lexically_normal().string();
+  if (!ec && path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+
+  auto fail = impl.attach();
+  if (fail && fail->damaged) {
+    std::string moveError;
+    if (auto aside = moveAside(impl.file, moveError)) {
+      log.error("preferences: " + impl.file + " could not be read (" + fail->message + "); moved aside to " + *aside +
+                " and started a fresh store");
+      fail = impl.attach();
+    } else {
+      fail->message += "; moving it aside failed: " + moveError;
+    }
+  }
+  if (fail) {
+    log.error("preferences: cannot open " + impl.file + " (" + fail->message +
+              "); preferences will not be saved this session");
+  }
   return p;
 }
+
 SqlitePreferences::~SqlitePreferences() = default;
+
 std::optional<PrefValue> SqlitePreferences::get(const std::string& key) const {
-  auto it = impl_->values.find(key);
-  if (it == impl_->values.end()) return std::nullopt;
+  auto it = impl_->cache.find(key);
+  if (it == impl_->cache.end()) return std::nullopt;
   return it->second;
 }
-void SqlitePreferences::set(const std::string& key, const PrefValue& value) { impl_->values[key] = value; }
-void SqlitePreferences::remove(const std::string& key) { impl_->values.erase(key); }
-void SqlitePreferences::clear() { impl_->values.clear(); }
-std::string defaultPrefsFile() { return "prefs.db"; }
+
+void SqlitePreferences::set(const std::string& key, const PrefValue& value) { impl_->write(key, value); }
+void SqlitePreferences::remove(const std::string& key) { impl_->removeKey(key); }
+void SqlitePreferences::clear() { impl_->removeAll(); }
+
+std::string defaultPrefsFile() {
+  fs::path base;
+  // The XDG rules ignore a relative XDG_DATA_HOME.
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg && fs::path(xdg).is_absolute()) {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    std::string homeDir = home && *home ? home : "";
+    if (homeDir.empty()) {
+      passwd pw{};
+      passwd* found = nullptr;
+      char buf[4096];
+      if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir) homeDir = found->pw_dir;
+    }
+    if (!homeDir.empty()) base = fs::path(homeDir) / ".local" / "share";
+  }
+  if (base.empty()) return "prefs.db";
+  fs::path dir = base / "outpost";
+  std::error_code ec;
+  fs::create_directories(dir, ec);  // a failure shows when the store is opened, with its reason
+  return (dir / "prefs.db").string();
+}
 
 }  // namespace outpost
