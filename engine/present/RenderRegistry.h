@@ -1,0 +1,56 @@
+#pragma once
+// The World's lists of what the renderer draws: cameras, lights, meshes, 3D texts and
+// particle bursts that are active and enabled, in the order they were enabled. Components
+// enter in OnEnable and leave in OnDisable/OnDestroy; the renderer never scans the scene.
+// In the Animation phase it advances particle bursts by frame time.
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/World.h"
+
+namespace outpost {
+
+class Camera;
+class Light;
+class MeshRenderer;
+class TextMesh;
+class ParticleSystem;
+
+class RenderRegistry : public WorldSystem {
+ public:
+  void add(Camera* c) { addTo(cameras_, c); }
+  void add(Light* c) { addTo(lights_, c); }
+  void add(MeshRenderer* c) { addTo(meshes_, c); }
+  void add(TextMesh* c) { addTo(texts_, c); }
+  void add(ParticleSystem* c) { addTo(particles_, c); }
+  void remove(Camera* c) { removeFrom(cameras_, c); }
+  void remove(Light* c) { removeFrom(lights_, c); }
+  void remove(MeshRenderer* c) { removeFrom(meshes_, c); }
+  void remove(TextMesh* c) { removeFrom(texts_, c); }
+  void remove(ParticleSystem* c) { removeFrom(particles_, c); }
+
+  const std::vector<Camera*>& cameras() const { return cameras_; }
+  const std::vector<Light*>& lights() const { return lights_; }
+  const std::vector<MeshRenderer*>& meshes() const { return meshes_; }
+  const std::vector<TextMesh*>& texts() const { return texts_; }
+  const std::vector<ParticleSystem*>& particles() const { return particles_; }
+
+  void frame(FramePhase phase, float dt) override;
+
+ private:
+  template <class T>
+  static void addTo(std::vector<T*>& v, T* c) {
+    if (std::find(v.begin(), v.end(), c) == v.end()) v.push_back(c);
+  }
+  template <class T>
+  static void removeFrom(std::vector<T*>& v, T* c) {
+    v.erase(std::remove(v.begin(), v.end(), c), v.end());
+  }
+  std::vector<Camera*> cameras_;
+  std::vector<Light*> lights_;
+  std::vector<MeshRenderer*> meshes_;
+  std::vector<TextMesh*> texts_;
+  std::vector<ParticleSystem*> particles_;
+};
+
+}  // namespace outpost
