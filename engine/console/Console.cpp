@@ -235,15 +235,6 @@ GameObject& Console::object(const std::string& path) const {
   return *o;
 }
 
-size_t& Console::cursor(const std::string& key, Component& owner) {
-  Cursor& c = cursors_[key];
-  if (c.owner.get() != &owner) {
-    c.owner = &owner;
-    c.seen = 0;
-  }
-  return c.seen;
-}
-
 // ---- scene, clock, random, screen
 
 Json Console::cmdLoad(Args& a) {
@@ -252,7 +243,6 @@ Json Console::cmdLoad(Args& a) {
   noMore(a, usage);
   std::string error, scene;
   if (!layers::loadScene(world_, target, scene, error)) throw CommandError(error);
-  cursors_.clear();
   Json r = ok();
   r["scene"] = scene;
   return r;
@@ -591,19 +581,13 @@ Json Console::cmdAnim(Args& a) {
   if (!machine && !player) {
     throw CommandError(path + " has no Animator or Animation" + missingLayer(world_, "Animator", "present"));
   }
+  // The histories hand out what is new since the previous query, which is this command's
+  // contract: one component lives under one path.
   Json played = Json::array();
-  if (machine) {
-    auto names = layers::playedNames(*machine);
-    size_t& seen = cursor(path + "#Animator", *machine);
-    for (size_t i = std::min(seen, names.size()); i < names.size(); ++i) played.push_back(names[i]);
-    seen = names.size();
-  }
-  if (player) {
-    auto names = layers::playedNames(*player);
-    size_t& seen = cursor(path + "#Animation", *player);
-    for (size_t i = std::min(seen, names.size()); i < names.size(); ++i) played.push_back(names[i]);
-    seen = names.size();
-  }
+  if (machine)
+    for (auto& n : layers::takeNewPlayed(*machine)) played.push_back(n);
+  if (player)
+    for (auto& n : layers::takeNewPlayed(*player)) played.push_back(n);
   Json r = ok();
   r["state"] = fieldOr(machine, "state", Json());
   r["clip"] = player ? layers::currentClip(*player) : Json();
@@ -619,11 +603,8 @@ Json Console::cmdAudio(Args& a) {
   GameObject& o = object(path);
   Component* src = o.getComponent("AudioSource");
   if (!src) throw CommandError(path + " has no AudioSource" + missingLayer(world_, "AudioSource", "present"));
-  auto shots = layers::oneShotNames(*src);
-  size_t& seen = cursor(path + "#AudioSource", *src);
   Json oneShots = Json::array();
-  for (size_t i = std::min(seen, shots.size()); i < shots.size(); ++i) oneShots.push_back(shots[i]);
-  seen = shots.size();
+  for (auto& n : layers::takeNewOneShots(*src)) oneShots.push_back(n);
   Json r = ok();
   r["clip"] = fieldOr(src, "clip", Json());
   r["playing"] = fieldOr(src, "isPlaying", false);

@@ -5,7 +5,6 @@
 // know a behaviour by name. The command set and the answers are an external interface that
 // scripts rely on: docs/CONSOLE.md describes them; keep both stable.
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,17 +84,8 @@ class Console {
   GameObject& object(const std::string& path) const;
   Json describe(const GameObject& o) const;
 
-  // A history cursor that belongs to one component: a reload or a new object under the same
-  // path starts it again from the beginning of the new component's history.
-  struct Cursor {
-    Ref<Component> owner;
-    size_t seen = 0;
-  };
-  size_t& cursor(const std::string& key, Component& owner);
-
   World& world_;
   bool quit_ = false;
-  std::map<std::string, Cursor> cursors_;
 };
 
 }  // namespace outpost

@@ -17,11 +17,11 @@ bool axis(World& w, const std::string& name, float value, std::string& error);
 // press, release or click on a UI element; an empty answer means done, else the refusal.
 std::string pointer(World& w, const std::string& action, GameObject& target);
 
-// Every name a clip player or state machine was asked to play, oldest first.
-std::vector<std::string> playedNames(Component& animation);
+// The names a clip player or state machine was asked to play since the previous call.
+std::vector<std::string> takeNewPlayed(Component& animation);
 // The clip a clip player is playing (or last played), null for none.
 Json currentClip(Component& animation);
-// Every clip an audio source played as a one-shot, oldest first.
-std::vector<std::string> oneShotNames(Component& source);
+// The clips an audio source played as one-shots since the previous call.
+std::vector<std::string> takeNewOneShots(Component& source);
 
 }  // namespace outpost::layers
