@@ -1,0 +1,50 @@
+#pragma once
+// One UI layer drawn over the screen. Three parts, each switched off on its own:
+// - Canvas: drawing (a disabled canvas is neither drawn nor touched: what cannot be seen
+//   cannot be pressed);
+// - CanvasScaler: scaling (disabled: one canvas unit is one pixel);
+// - CanvasRaycaster: pointer events (disabled or absent: the layer is drawn but ignores touches).
+// All three sit on the canvas's object. A canvas below another canvas lays out as an element
+// of the outer one; its sortingOrder still orders what is below it.
+//
+// The layer covers the whole screen: its rect is the screen divided by the scale factor, its
+// origin the screen centre. A canvas at the scene root keeps its Transform at the screen
+// centre with the scale factor as its scale, so world positions of UI elements are pixels.
+#include "engine/core/Core.h"
+#include "engine/ui/Rect.h"
+
+namespace outpost {
+
+class Canvas : public Behaviour {
+  OUTPOST_COMPONENT(Canvas, Behaviour)
+ public:
+  int sortingOrder = 0;
+
+  // Canvas units per pixel inverse: screen pixels = canvas units * scaleFactor().
+  float scaleFactor() const;
+  // The layer's size in canvas units.
+  Vec2 size() const;
+  // The outermost canvas above (or at) `o`, and the nearest one.
+  static Canvas* rootCanvasOf(const GameObject& o);
+  static Canvas* nearestCanvasOf(const GameObject& o);
+  bool isRoot() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+class CanvasScaler : public Behaviour {
+  OUTPOST_COMPONENT(CanvasScaler, Behaviour)
+ public:
+  Vec2 referenceResolution{800, 600};
+  // 0: match the width, 1: match the height, between: interpolated in log space.
+  float matchWidthOrHeight = 0;
+
+  float scaleFor(float screenW, float screenH) const;
+};
+
+class CanvasRaycaster : public Behaviour {
+  OUTPOST_COMPONENT(CanvasRaycaster, Behaviour)
+};
+
+}  // namespace outpost
