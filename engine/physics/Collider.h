@@ -47,20 +47,22 @@ class Collider : public Component {
   int layer() const;
   // The shape as placed now (from the transform, not from the physics world's copy).
   virtual ColliderShape worldShape() const = 0;
-  // The shape's surface as world-space triangles (indices into `vertices`, three a triangle,
-  // counter-clockwise seen from outside). The navigation mesh builder reads static ones.
+  // The shape's surface as world-space triangles appended to `vertices`/`indices` (three
+  // indices a triangle, wound so that cross(v1 - v0, v2 - v0) points outward). The
+  // navigation mesh builder reads those of static colliders.
   virtual void appendTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const;
   Bounds worldBounds() const;
   // Registered with the physics world: enabled, its object active in the hierarchy.
   bool isRegistered() const { return physics_ != nullptr; }
+  // Its slot in the physics world (-1 unregistered); for the engine's physics code.
+  int physicsId() const { return backendId_; }
 
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
 
- private:
+ protected:
   friend class PhysicsSystem;
-  friend class PhysicsBackend;
   PhysicsSystem* physics_ = nullptr;
   int backendId_ = -1;
 };

@@ -1,0 +1,782 @@
+#include "engine/physics/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/PhysicsBackend.h"
+#include "engine/physics/ShapeMath.h"
+
+namespace outpost {
+
+PhysicsBackend::PhysicsBackend() {
+  // Kinematic colliders are re-placed (and their bounds refreshed) only when they move;
+  // Bullet refreshes the bounds of awake dynamic bodies itself.
+  dynamics.setForceUpdateAllAabbs(false);
+}
+
+PhysicsBackend::~PhysicsBackend() {
+  for (auto& e : entries)
+    if (e && e->object) dynamics.removeCollisionObject(e->object.get());
+}
+
+namespace {
+
+uint64_t handleKey(const EngineObject& o) { return (static_cast<uint64_t>(o.handleIndex()) << 32) | o.handleGen(); }
+
+bool inMask(int layerMask, int layer) { return (static_cast<uint32_t>(layerMask) >> (layer & 31)) & 1u; }
+
+// The collider's own fields (not its transform), so that edits made by scripts or the
+// console between frames rebuild its shape.
+std::array<float, 8> ownParams(const Collider& c) {
+  std::array<float, 8> p{c.center.x, c.center.y, c.center.z, 0, 0, 0, 0, 0};
+  if (auto* b = dynamic_cast<const BoxCollider*>(&c)) {
+    p[3] = b->size.x, p[4] = b->size.y, p[5] = b->size.z, p[7] = 1;
+  } else if (auto* s = dynamic_cast<const SphereCollider*>(&c)) {
+    p[3] = s->radius, p[7] = 2;
+  } else if (auto* k = dynamic_cast<const CapsuleCollider*>(&c)) {
+    p[3] = k->radius, p[4] = k->height, p[7] = 3;
+  } else if (auto* cc = dynamic_cast<const CharacterController*>(&c)) {
+    p[3] = cc->radius, p[4] = cc->height, p[7] = 4;
+  }
+  return p;
+}
+
+bool sameDimensions(const ColliderShape& a, const ColliderShape& b) {
+  return a.kind == b.kind && a.halfExtents == b.halfExtents && a.radius == b.radius && a.height == b.height;
+}
+
+std::unique_ptr<btCollisionShape> makeShape(const ColliderShape& s) {
+  switch (s.kind) {
+    case ColliderShape::Kind::Box: {
+      // Flat boxes (a floor of size y 0) still need some thickness, and Bullet's collision
+      // margin must fit inside the box.
+      Vec3 h{std::max(s.halfExtents.x, 0.005f), std::max(s.halfExtents.y, 0.005f), std::max(s.halfExtents.z, 0.005f)};
+      auto box = std::make_unique<btBoxShape>(toBt(h));
+      box->setMargin(std::min(0.04f, 0.5f * std::min({h.x, h.y, h.z})));
+      return box;
+    }
+    case ColliderShape::Kind::Sphere:
+      return std::make_unique<btSphereShape>(std::max(s.radius, 1e-4f));
+    case ColliderShape::Kind::Capsule: {
+      float r = std::max(s.radius, 1e-4f);
+      return std::make_unique<btCapsuleShape>(r, std::max(0.0f, s.height - 2 * r));
+    }
+  }
+  return nullptr;
+}
+
+btTransform shapeTransform(const ColliderShape& s) { return btTransform(toBt(s.rotation), toBt(s.center)); }
+
+// Decides which colliders a query sees.
+struct QueryFilter {
+  const PhysicsBackend* be = nullptr;
+  int layerMask = -1;
+  bool triggers = true;
+  bool skipContainingOrigin = false;
+  Vec3 origin;
+  const GameObject* excludeBelow = nullptr;  // a controller ignores its own object's colliders
+
+  ColliderEntry* accept(const btCollisionObject* o) const {
+    ColliderEntry* e = be->entryOf(o);
+    if (!e || !e->collider) return nullptr;
+    if (e->isTrigger && !triggers) return nullptr;
+    if (!inMask(layerMask, e->collider->layer())) return nullptr;
+    if (skipContainingOrigin && shapeContains(e->placed, origin)) return nullptr;
+    if (excludeBelow)
+      for (const GameObject* g = &e->collider->gameObject(); g; g = g->parent())
+        if (g == excludeBelow) return nullptr;
+    return e;
+  }
+};
+
+struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
+  QueryFilter filter;
+  ClosestRay(const btVector3& a, const btVector3& b, QueryFilter f) : ClosestRayResultCallback(a, b), filter(f) {}
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    return filter.accept(static_cast<const btCollisionObject*>(p->m_clientObject)) != nullptr;
+  }
+};
+
+struct AllRays : btCollisionWorld::AllHitsRayResultCallback {
+  QueryFilter filter;
+  AllRays(const btVector3& a, const btVector3& b, QueryFilter f) : AllHitsRayResultCallback(a, b), filter(f) {}
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    return filter.accept(static_cast<const btCollisionObject*>(p->m_clientObject)) != nullptr;
+  }
+};
+
+// Nearest hit of a swept shape that the motion runs into; contacts that the motion leaves
+// (normals along the motion) do not stop it, so a controller touching a wall can walk away.
+struct SweepHit : btCollisionWorld::ClosestConvexResultCallback {
+  QueryFilter filter;
+  btVector3 dir;
+  SweepHit(const btVector3& a, const btVector3& b, QueryFilter f)
+      : ClosestConvexResultCallback(a, b), filter(f), dir((b - a).normalized()) {}
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    return filter.accept(static_cast<const btCollisionObject*>(p->m_clientObject)) != nullptr;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (n.dot(dir) > -1e-4f) return 1;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+  }
+};
+
+struct Overlaps : btCollisionWorld::ContactResultCallback {
+  QueryFilter filter;
+  const btCollisionObject* self = nullptr;
+  std::vector<ColliderEntry*> found;
+  // Penetration pushes for the controller: normal pointing out of the other shape, depth.
+  std::vector<std::pair<btVector3, float>> pushes;
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    return o != self && filter.accept(o) != nullptr;
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                           const btCollisionObjectWrapper* b, int, int) override {
+    bool selfIsA = a->getCollisionObject() == self;
+    const btCollisionObject* other = selfIsA ? b->getCollisionObject() : a->getCollisionObject();
+    if (cp.getDistance() > 0) return 0;
+    if (ColliderEntry* e = filter.be->entryOf(other))
+      if (std::find(found.begin(), found.end(), e) == found.end()) found.push_back(e);
+    btVector3 n = selfIsA ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+    pushes.push_back({n, -cp.getDistance()});
+    return 0;
+  }
+};
+
+struct AnyContact : btCollisionWorld::ContactResultCallback {
+  bool hit = false;
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                           const btCollisionObjectWrapper*, int, int) override {
+    if (cp.getDistance() <= 0) hit = true;
+    return 0;
+  }
+};
+
+struct AabbCollect : btBroadphaseAabbCallback {
+  std::vector<const btCollisionObject*> found;
+  bool process(const btBroadphaseProxy* p) override {
+    found.push_back(static_cast<const btCollisionObject*>(p->m_clientObject));
+    return true;
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- life
+
+PhysicsSystem::PhysicsSystem(World& world) : world_(world), backend_(std::make_unique<PhysicsBackend>()) {}
+
+PhysicsSystem::~PhysicsSystem() {
+  for (auto& e : backend_->entries)
+    if (e && e->collider) e->collider->physics_ = nullptr, e->collider->backendId_ = -1;
+  for (Rigidbody* b : backend_->bodies) b->physics_ = nullptr;
+}
+
+PhysicsSystem& physics(World& w) { return w.require<PhysicsSystem>(); }
+
+void PhysicsSystem::sceneBuilt(const Json& settings) {
+  gravity = {0, -9.81f, 0};
+  queriesHitTriggers = true;
+  auto it = settings.find("physics");
+  if (it == settings.end() || it->is_null()) return;
+  const Json& p = *it;
+  if (!p.is_object()) {
+    world_.log().error("physics settings: expected an object");
+    return;
+  }
+  if (auto g = p.find("gravity"); g != p.end()) {
+    if (g->is_array() && g->size() == 3 &&
+        std::all_of(g->begin(), g->end(), [](const Json& v) { return v.is_number(); }))
+      gravity = {(*g)[0].get<float>(), (*g)[1].get<float>(), (*g)[2].get<float>()};
+    else
+      world_.log().error("physics settings: gravity must be [x, y, z]; kept the default");
+  }
+  if (auto q = p.find("queriesHitTriggers"); q != p.end()) {
+    if (q->is_boolean())
+      queriesHitTriggers = q->get<bool>();
+    else
+      world_.log().error("physics settings: queriesHitTriggers must be a bool; kept the default");
+  }
+}
+
+void PhysicsSystem::sceneUnloading() { backend_->pairs.clear(); }
+
+// ---------------------------------------------------------------- registration
+
+namespace {
+
+// Rebuilds the Bullet side of an entry from its collider: shape, object kind and groups.
+void rebuild(PhysicsBackend& be, int id) {
+  ColliderEntry& e = *be.entries[id];
+  Collider& c = *e.collider;
+  if (e.object) be.dynamics.removeCollisionObject(e.object.get());
+  e.object.reset();
+  e.placed = c.worldShape();
+  e.hasShape = true;
+  e.params = ownParams(c);
+  e.isTrigger = c.isTrigger;
+  e.isStatic = c.gameObject().isStatic();
+  e.shape = makeShape(e.placed);
+  btTransform xf = shapeTransform(e.placed);
+  if (e.body && !e.isTrigger) {
+    Rigidbody& b = *e.body;
+    e.bodyMass = std::max(b.mass, 1e-3f);  // a dynamic body needs some mass; 0 would pin it
+    e.bodyGravity = b.useGravity;
+    const Transform& t = e.body->transform();
+    Quat inv = t.rotation().inverse();
+    e.bodyOffsetPos = inv * (e.placed.center - t.position());
+    e.bodyOffsetRot = inv * e.placed.rotation;
+    btVector3 inertia(0, 0, 0);
+    e.shape->calculateLocalInertia(e.bodyMass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo ci(e.bodyMass, nullptr, e.shape.get(), inertia);
+    ci.m_startWorldTransform = xf;
+    auto rb = std::make_unique<btRigidBody>(ci);
+    if (!e.bodyGravity) {
+      rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      rb->setGravity(btVector3(0, 0, 0));
+    }
+    rb->setUserIndex(id);
+    be.dynamics.addRigidBody(rb.get(), kGroupBody, kGroupBody | kGroupSolid | kGroupStatic);
+    e.object = std::move(rb);
+    return;
+  }
+  auto o = std::make_unique<btCollisionObject>();
+  o->setCollisionShape(e.shape.get());
+  o->setWorldTransform(xf);
+  o->setUserIndex(id);
+  int flags = e.isStatic ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (e.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  o->setCollisionFlags(flags);
+  int group = e.isTrigger ? kGroupTrigger : (e.isStatic ? kGroupStatic : kGroupSolid);
+  int mask = e.isTrigger ? 0 : kGroupBody;
+  be.dynamics.addCollisionObject(o.get(), group, mask);
+  // Asleep for Bullet: only dynamic bodies are simulated; these move when their transform does.
+  o->forceActivationState(ISLAND_SLEEPING);
+  e.object = std::move(o);
+}
+
+// Places an entry where its collider stands now; rebuilds it when its shape changed.
+void place(PhysicsBackend& be, int id) {
+  ColliderEntry& e = *be.entries[id];
+  Collider& c = *e.collider;
+  ColliderShape s = c.worldShape();
+  if (!e.hasShape || !sameDimensions(s, e.placed) || c.isTrigger != e.isTrigger ||
+      c.gameObject().isStatic() != e.isStatic) {
+    rebuild(be, id);
+    return;
+  }
+  e.placed = s;
+  btTransform xf = shapeTransform(s);
+  if (e.body) {
+    // The body's own write-back moved the transform: nothing to do. Anything else moving the
+    // object (a script, the console) teleports the body, keeping its velocity.
+    const btTransform& cur = e.object->getWorldTransform();
+    float dp = (cur.getOrigin() - xf.getOrigin()).length();
+    float dq = std::fabs(cur.getRotation().dot(xf.getRotation()));
+    if (dp < 1e-3f && dq > 1 - 1e-6f) return;
+    e.object->setWorldTransform(xf);
+    e.object->activate(true);
+  } else {
+    e.object->setWorldTransform(xf);
+  }
+  be.dynamics.updateSingleAabb(e.object.get());
+}
+
+// The collider that carries `b`'s body: the first solid collider on its object, else on
+// its descendants. Controllers never carry one.
+Collider* carrierFor(const PhysicsBackend& be, const Rigidbody& b) {
+  std::vector<const GameObject*> stack{&b.gameObject()};
+  while (!stack.empty()) {
+    const GameObject* g = stack.front();
+    stack.erase(stack.begin());
+    auto it = be.byObject.find(g);
+    if (it != be.byObject.end())
+      for (int id : it->second) {
+        Collider* c = be.entries[id]->collider;
+        if (!c->isTrigger && !dynamic_cast<CharacterController*>(c)) return c;
+      }
+    for (const GameObject* k : g->children()) stack.push_back(k);
+  }
+  return nullptr;
+}
+
+void assignBody(PhysicsBackend& be, Rigidbody& b) {
+  if (b.isKinematic) return;
+  Collider* c = carrierFor(be, b);
+  if (!c || be.entries[c->physicsId()]->body) return;
+  be.entries[c->physicsId()]->body = &b;
+  rebuild(be, c->physicsId());
+}
+
+void releaseBody(PhysicsBackend& be, Rigidbody& b) {
+  for (size_t id = 0; id < be.entries.size(); ++id) {
+    auto& e = be.entries[id];
+    if (e && e->body == &b) {
+      e->body = nullptr;
+      rebuild(be, static_cast<int>(id));
+    }
+  }
+}
+
+}  // namespace
+
+void PhysicsSystem::addCollider(Collider& c) {
+  if (c.physics_) return;
+  PhysicsBackend& be = *backend_;
+  int id;
+  if (!be.freeIds.empty()) {
+    id = be.freeIds.back();
+    be.freeIds.pop_back();
+  } else {
+    id = static_cast<int>(be.entries.size());
+    be.entries.emplace_back();
+  }
+  be.entries[id] = std::make_unique<ColliderEntry>();
+  be.entries[id]->collider = &c;
+  c.physics_ = this;
+  c.backendId_ = id;
+  be.byObject[&c.gameObject()].push_back(id);
+  rebuild(be, id);
+  be.fresh.push_back(id);
+  // A body waiting for a shape (added before its collider) takes this one.
+  for (const GameObject* g = &c.gameObject(); g; g = g->parent())
+    if (auto* b = g->getComponent<Rigidbody>(); b && b->physics_) {
+      bool carried = std::any_of(be.entries.begin(), be.entries.end(), [b](auto& e) { return e && e->body == b; });
+      if (!carried) assignBody(be, *b);
+      break;
+    }
+}
+
+// Ends every trigger overlap of the collider without an exit event: a collider that is
+// disabled, whose object is deactivated or destroyed simply stops overlapping, as common
+// engines do. Its body (if it carried one) moves to another collider of the object.
+void PhysicsSystem::removeCollider(Collider& c) {
+  if (c.physics_ != this) return;
+  PhysicsBackend& be = *backend_;
+  int id = c.backendId_;
+  ColliderEntry& e = *be.entries[id];
+  Rigidbody* carried = e.body;
+  if (e.object) be.dynamics.removeCollisionObject(e.object.get());
+  be.entries[id].reset();
+  be.freeIds.push_back(id);
+  auto it = be.byObject.find(&c.gameObject());
+  if (it != be.byObject.end()) {
+    std::erase(it->second, id);
+    if (it->second.empty()) be.byObject.erase(it);
+  }
+  c.physics_ = nullptr;
+  c.backendId_ = -1;
+  uint64_t key = handleKey(c);
+  std::erase_if(be.pairs, [key](const auto& kv) { return kv.first.first == key || kv.first.second == key; });
+  if (carried) assignBody(be, *carried);
+}
+
+void PhysicsSystem::addBody(Rigidbody& b) {
+  if (b.physics_) return;
+  b.physics_ = this;
+  backend_->bodies.push_back(&b);
+  syncMoved();
+  assignBody(*backend_, b);
+}
+
+void PhysicsSystem::removeBody(Rigidbody& b) {
+  if (b.physics_ != this) return;
+  std::erase(backend_->bodies, &b);
+  b.physics_ = nullptr;
+  releaseBody(*backend_, b);
+}
+
+static btRigidBody* bodyObject(const PhysicsBackend& be, const Rigidbody& b) {
+  for (auto& e : be.entries)
+    if (e && e->body == &b) return btRigidBody::upcast(e->object.get());
+  return nullptr;
+}
+
+Vec3 PhysicsSystem::bodyVelocity(const Rigidbody& b) const {
+  btRigidBody* rb = bodyObject(*backend_, b);
+  return rb ? fromBt(rb->getLinearVelocity()) : Vec3{};
+}
+
+void PhysicsSystem::setBodyVelocity(Rigidbody& b, Vec3 v) {
+  if (btRigidBody* rb = bodyObject(*backend_, b)) {
+    rb->setLinearVelocity(toBt(v));
+    rb->activate(true);
+  }
+}
+
+std::vector<Collider*> PhysicsSystem::colliders() const {
+  std::vector<Collider*> out;
+  for (auto& e : backend_->entries)
+    if (e) out.push_back(e->collider);
+  return out;
+}
+
+std::vector<std::pair<Collider*, Collider*>> PhysicsSystem::triggerOverlaps() const {
+  std::vector<std::pair<Collider*, Collider*>> out;
+  for (auto& [k, p] : backend_->pairs)
+    if (p.trigger && p.other) out.push_back({p.trigger.get(), p.other.get()});
+  return out;
+}
+
+// ---------------------------------------------------------------- moving
+
+void PhysicsSystem::syncMoved() {
+  PhysicsBackend& be = *backend_;
+  for (int id : be.fresh)
+    if (ColliderEntry* e = be.entry(id)) {
+      const Collider& c = *e->collider;
+      if (ownParams(c) != e->params || c.isTrigger != e->isTrigger || c.gameObject().isStatic() != e->isStatic)
+        rebuild(be, id);
+    }
+  std::vector<GameObject*> moved = world_.takeMoved();
+  if (moved.empty()) return;
+  if (be.byObject.empty()) return;
+  uint64_t stamp = ++be.stamp;
+  std::vector<const GameObject*> stack;
+  for (GameObject* root : moved) {
+    stack.push_back(root);
+    while (!stack.empty()) {
+      const GameObject* g = stack.back();
+      stack.pop_back();
+      auto it = be.byObject.find(g);
+      if (it != be.byObject.end()) {
+        // Copy: a rebuild never changes the list, but keep the loop independent of it.
+        for (int id : std::vector<int>(it->second)) {
+          ColliderEntry* e = be.entry(id);
+          if (!e || e->stamp == stamp) continue;
+          e->stamp = stamp;
+          place(be, id);
+        }
+      }
+      for (const GameObject* k : g->children()) stack.push_back(k);
+    }
+  }
+}
+
+void PhysicsSystem::frame(FramePhase phase, float dt) {
+  if (phase != FramePhase::Physics) return;
+  PhysicsBackend& be = *backend_;
+  // Field edits (size, radius, isTrigger, static, body settings) take effect here.
+  for (size_t id = 0; id < be.entries.size(); ++id) {
+    ColliderEntry* e = be.entries[id].get();
+    if (!e) continue;
+    const Collider& c = *e->collider;
+    bool bodyChanged = e->body && (e->body->isKinematic || std::max(e->body->mass, 1e-3f) != e->bodyMass ||
+                                   e->body->useGravity != e->bodyGravity);
+    if (bodyChanged && e->body->isKinematic) {
+      e->body = nullptr;
+      rebuild(be, static_cast<int>(id));
+    } else if (bodyChanged || ownParams(c) != e->params || c.isTrigger != e->isTrigger ||
+               c.gameObject().isStatic() != e->isStatic) {
+      rebuild(be, static_cast<int>(id));
+    }
+  }
+  be.fresh.clear();
+  for (Rigidbody* b : std::vector<Rigidbody*>(be.bodies))
+    if (!b->isKinematic && !bodyObject(be, *b)) assignBody(be, *b);
+  syncMoved();
+  if (dt <= 0) return;
+
+  // Dynamic bodies: fixed sub-steps of at most 1/60 s, so that long frames do not tunnel.
+  bool anyBody = std::any_of(be.entries.begin(), be.entries.end(), [](auto& e) { return e && e->body; });
+  if (anyBody) {
+    be.dynamics.setGravity(toBt(gravity));
+    int n = std::max(1, static_cast<int>(std::ceil(dt * 60.0f - 1e-4f)));
+    for (int i = 0; i < n; ++i) be.dynamics.stepSimulation(dt / n, 0);
+    for (auto& e : be.entries) {
+      if (!e || !e->body) continue;
+      auto* rb = btRigidBody::upcast(e->object.get());
+      const btTransform& xf = rb->getWorldTransform();
+      Quat shapeRot = fromBt(xf.getRotation()).normalized();
+      Quat objRot = (shapeRot * e->bodyOffsetRot.inverse()).normalized();
+      Vec3 objPos = fromBt(xf.getOrigin()) - objRot * e->bodyOffsetPos;
+      e->body->transform().setPositionAndRotation(objPos, objRot);
+    }
+    syncMoved();
+  }
+
+  // Trigger overlaps: each non-static trigger against the non-static solids around it.
+  std::map<PhysicsBackend::PairKey, TriggerPair> now;
+  AabbCollect near;
+  for (auto& te : be.entries) {
+    if (!te || !te->isTrigger || te->isStatic) continue;
+    btVector3 lo, hi;
+    te->object->getCollisionShape()->getAabb(te->object->getWorldTransform(), lo, hi);
+    near.found.clear();
+    be.broadphase.aabbTest(lo, hi, near);
+    for (const btCollisionObject* o : near.found) {
+      ColliderEntry* oe = be.entryOf(o);
+      if (!oe || oe == te.get() || oe->isTrigger || oe->isStatic) continue;
+      if (&oe->collider->gameObject() == &te->collider->gameObject()) continue;
+      AnyContact contact;
+      be.dynamics.contactPairTest(te->object.get(), oe->object.get(), contact);
+      if (!contact.hit) continue;
+      now[{handleKey(*te->collider), handleKey(*oe->collider)}] = {te->collider, oe->collider};
+    }
+  }
+  struct Event {
+    bool enter;
+    Ref<Collider> trigger, other;
+  };
+  std::vector<Event> events;
+  for (auto& [k, p] : now)
+    if (!be.pairs.count(k)) events.push_back({true, p.trigger, p.other});
+  for (auto& [k, p] : be.pairs)
+    if (!now.count(k)) events.push_back({false, p.trigger, p.other});
+  be.pairs = std::move(now);
+
+  // Handed out only now: a hook may move, disable or destroy anything, including the
+  // colliders of later events, which are then skipped.
+  auto alive = [](const Event& ev) {
+    return ev.trigger && ev.other && ev.trigger->isRegistered() && ev.other->isRegistered();
+  };
+  auto deliver = [&](const Event& ev, GameObject& to, const Ref<Collider>& arg) {
+    std::vector<Ref<Component>> comps;
+    for (auto& c : to.components()) comps.emplace_back(c.get());
+    for (auto& r : comps) {
+      Component* c = r.get();
+      if (!c) continue;
+      if (!alive(ev)) return;
+      Collider& other = *arg.get();
+      if (ev.enter)
+        world_.guarded(c, "OnTriggerEnter", [c, &other] { c->OnTriggerEnter(other); });
+      else
+        world_.guarded(c, "OnTriggerExit", [c, &other] { c->OnTriggerExit(other); });
+    }
+  };
+  for (const Event& ev : events) {
+    if (!alive(ev)) continue;
+    deliver(ev, ev.trigger->gameObject(), ev.other);
+    if (!alive(ev)) continue;
+    deliver(ev, ev.other->gameObject(), ev.trigger);
+  }
+}
+
+// ---------------------------------------------------------------- queries
+
+namespace {
+// The length that reaches past every collider, for unlimited rays.
+float reachLength(PhysicsBackend& be, Vec3 origin) {
+  btVector3 lo, hi;
+  be.broadphase.getBroadphaseAabb(lo, hi);
+  float far = 0;
+  for (int i = 0; i < 8; ++i) {
+    btVector3 corner((i & 1) ? hi.x() : lo.x(), (i & 2) ? hi.y() : lo.y(), (i & 4) ? hi.z() : lo.z());
+    far = std::max(far, (corner - toBt(origin)).length());
+  }
+  return far + 1;
+}
+
+bool validRay(Vec3 origin, Vec3 dir, float maxDistance) {
+  auto finite = [](Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+  return finite(origin) && finite(dir) && dir.sqrMagnitude() > 1e-12f && !std::isnan(maxDistance) && maxDistance > 0;
+}
+}  // namespace
+
+bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
+                            QueryTriggers q) {
+  if (!validRay(origin, direction, maxDistance)) return false;
+  syncMoved();
+  PhysicsBackend& be = *backend_;
+  if (be.byObject.empty()) return false;
+  Vec3 dir = direction.normalized();
+  float len = std::min(maxDistance, reachLength(be, origin));
+  btVector3 from = toBt(origin), to = toBt(origin + dir * len);
+  ClosestRay cb(from, to, QueryFilter{&be, layerMask, hitsTriggers(q), true, origin, nullptr});
+  be.dynamics.rayTest(from, to, cb);
+  if (!cb.hasHit()) return false;
+  ColliderEntry* e = be.entryOf(cb.m_collisionObject);
+  if (!e) return false;
+  hit.collider = e->collider;
+  hit.point = fromBt(cb.m_hitPointWorld);
+  hit.normal = fromBt(cb.m_hitNormalWorld).normalized();
+  hit.distance = cb.m_closestHitFraction * len;
+  return true;
+}
+
+bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask, QueryTriggers q) {
+  RaycastHit h;
+  return raycast(origin, direction, h, maxDistance, layerMask, q);
+}
+
+std::vector<RaycastHit> PhysicsSystem::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, int layerMask,
+                                                  QueryTriggers q) {
+  std::vector<RaycastHit> out;
+  if (!validRay(origin, direction, maxDistance)) return out;
+  syncMoved();
+  PhysicsBackend& be = *backend_;
+  if (be.byObject.empty()) return out;
+  Vec3 dir = direction.normalized();
+  float len = std::min(maxDistance, reachLength(be, origin));
+  btVector3 from = toBt(origin), to = toBt(origin + dir * len);
+  AllRays cb(from, to, QueryFilter{&be, layerMask, hitsTriggers(q), true, origin, nullptr});
+  be.dynamics.rayTest(from, to, cb);
+  for (int i = 0; i < cb.m_collisionObjects.size(); ++i) {
+    ColliderEntry* e = be.entryOf(cb.m_collisionObjects[i]);
+    if (!e) continue;
+    out.push_back({fromBt(cb.m_hitPointWorld[i]), fromBt(cb.m_hitNormalWorld[i]).normalized(),
+                   cb.m_hitFractions[i] * len, e->collider});
+  }
+  std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  return out;
+}
+
+bool PhysicsSystem::linecast(Vec3 start, Vec3 end, RaycastHit& hit, int layerMask, QueryTriggers q) {
+  Vec3 d = end - start;
+  return raycast(start, d, hit, d.magnitude(), layerMask, q);
+}
+
+std::vector<Collider*> PhysicsSystem::overlapSphere(Vec3 center, float radius, int layerMask, QueryTriggers q) {
+  std::vector<Collider*> out;
+  if (!std::isfinite(radius) || radius < 0) return out;
+  syncMoved();
+  PhysicsBackend& be = *backend_;
+  btSphereShape sphere(std::max(radius, 1e-4f));
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+  Overlaps cb;
+  cb.filter = QueryFilter{&be, layerMask, hitsTriggers(q), false, {}, nullptr};
+  cb.self = &probe;
+  be.dynamics.contactTest(&probe, cb);
+  for (ColliderEntry* e : cb.found) out.push_back(e->collider);
+  return out;
+}
+
+// ---------------------------------------------------------------- character movement
+
+Vec3 PhysicsSystem::moveCharacter(CharacterController& cc, Vec3 d, bool& grounded) {
+  grounded = false;
+  syncMoved();
+  PhysicsBackend& be = *backend_;
+  ColliderEntry* e = be.entry(cc.backendId_);
+  if (!e) return {};
+  const float kSkin = 0.01f;
+  const ColliderShape shape = e->placed;
+  const float minUp = std::cos(std::clamp(cc.slopeLimit, 0.0f, 90.0f) * kDeg2Rad) - 1e-4f;
+  btCapsuleShape capsule(shape.radius, std::max(0.0f, shape.height - 2 * shape.radius));
+  QueryFilter filter{&be, -1, false, false, {}, &cc.gameObject()};
+
+  struct Hit {
+    bool hit = false;
+    float travel = 0;  // how far the capsule may go, skin kept
+    Vec3 normal;
+  };
+  auto sweep = [&](Vec3 from, Vec3 delta) {
+    Hit h;
+    float len = delta.magnitude();
+    if (len < 1e-6f) return h;
+    btTransform a(btQuaternion::getIdentity(), toBt(from)), b(btQuaternion::getIdentity(), toBt(from + delta));
+    SweepHit cb(a.getOrigin(), b.getOrigin(), filter);
+    be.dynamics.convexSweepTest(&capsule, a, b, cb, 0);
+    if (!cb.hasHit()) {
+      h.travel = len;
+      return h;
+    }
+    h.hit = true;
+    h.travel = std::max(0.0f, cb.m_closestHitFraction * len - kSkin);
+    h.normal = fromBt(cb.m_hitNormalWorld).normalized();
+    return h;
+  };
+
+  // Pushes the capsule out of anything it already overlaps (spawned or teleported into it).
+  auto depenetrate = [&](Vec3 p) {
+    btCollisionObject probe;
+    probe.setCollisionShape(&capsule);
+    for (int i = 0; i < 4; ++i) {
+      probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(p)));
+      Overlaps cb;
+      cb.filter = filter;
+      cb.self = &probe;
+      be.dynamics.contactTest(&probe, cb);
+      if (cb.pushes.empty()) break;
+      auto deepest =
+          *std::max_element(cb.pushes.begin(), cb.pushes.end(), [](auto& a, auto& b) { return a.second < b.second; });
+      if (deepest.second < 1e-4f) break;
+      p += fromBt(deepest.first).normalized() * (deepest.second + kSkin);
+    }
+    return p;
+  };
+
+  // Moves along `move`, sliding along what it meets. Walkable surfaces are slid along as
+  // they are (so a slope is climbed); steeper ones as upright walls.
+  auto slide = [&](Vec3 p, Vec3 move, bool wallsUpright) {
+    for (int i = 0; i < 5 && move.sqrMagnitude() > 1e-10f; ++i) {
+      Hit h = sweep(p, move);
+      Vec3 dir = move.normalized();
+      p += dir * h.travel;
+      if (!h.hit) break;
+      Vec3 n = h.normal;
+      if (wallsUpright && n.y < minUp) {
+        n = Vec3{n.x, 0, n.z}.normalized();
+        if (n.sqrMagnitude() < 0.5f) break;
+      }
+      Vec3 rest = move - dir * h.travel;
+      move = rest - n * Vec3::dot(rest, n);
+    }
+    return p;
+  };
+
+  struct Result {
+    Vec3 pos;
+    bool grounded = false, steepLanding = false;
+  };
+  Vec3 horizontal{d.x, 0, d.z};
+  auto attempt = [&](Vec3 start, float stepUp) {
+    Result r;
+    Vec3 p = start;
+    if (d.y > 0) {
+      Hit h = sweep(p, {0, d.y, 0});
+      p.y += h.travel;
+    }
+    float raised = 0;
+    if (stepUp > 0) {
+      Hit h = sweep(p, {0, stepUp, 0});
+      raised = h.travel;
+      p.y += raised;
+    }
+    p = slide(p, horizontal, true);
+    // Down: undo the step, then fall as asked.
+    float down = raised + std::max(0.0f, -d.y);
+    Vec3 fall{0, -down, 0};
+    for (int i = 0; i < 4 && fall.sqrMagnitude() > 1e-12f; ++i) {
+      Hit h = sweep(p, fall);
+      Vec3 dir = fall.normalized();
+      p += dir * h.travel;
+      if (!h.hit) break;
+      if (h.normal.y >= minUp) {
+        r.grounded = true;
+        break;
+      }
+      r.steepLanding = true;
+      Vec3 rest = fall - dir * h.travel;
+      fall = rest - h.normal * Vec3::dot(rest, h.normal);
+      if (fall.y > -1e-6f) break;
+    }
+    if (!r.grounded && d.y <= 0) {
+      Hit probe = sweep(p, {0, -(2 * kSkin + 0.02f), 0});
+      if (probe.hit && probe.normal.y >= minUp) r.grounded = true;
+    }
+    r.pos = p;
+    return r;
+  };
+
+  Vec3 start = depenetrate(shape.center);
+  bool wantsStep = horizontal.sqrMagnitude() > 1e-10f && cc.stepOffset > 0;
+  Result r = attempt(start, wantsStep ? cc.stepOffset : 0);
+  // A step that comes down on something too steep (an edge, a steep slope) is no step:
+  // walk at the original height instead.
+  if (wantsStep && r.steepLanding) r = attempt(start, 0);
+  grounded = r.grounded;
+
+  Vec3 delta = r.pos - shape.center;
+  Transform& t = cc.transform();
+  t.setPosition(t.position() + delta);
+  syncMoved();
+  return delta;
+}
+
+}  // namespace outpost
