@@ -1,13 +1,445 @@
-// Placeholder until the windowed client lands: keeps the executable linkable.
+// The windowed client: an SDL2 window with a GL 3.3 core context (through libepoxy), the
+// World stepped by real frame time, rendered by every active camera and the UI, fed by touch,
+// mouse and keyboard, and heard through an SDL audio device.
 #include "app/Client.h"
 
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Audio.h"
+#include "app/FrameScript.h"
+#include "app/InputMapper.h"
+#include "app/Png.h"
+#include "app/Renderer.h"
+#include "app/SceneGather.h"
+#include "engine/Engine.h"
+#include "engine/present/QualitySettings.h"
+#include "engine/prefs/SqlitePreferences.h"
+#include "engine/scene/SceneLoader.h"
+#include "game/GameTypes.h"
 
 namespace outpost {
+namespace {
 
-int runWindowedClient(int, char**) {
-  std::cerr << "outpost: the windowed client is not built yet; run with --headless for the console\n";
-  return 2;
+constexpr const char* kUsage =
+    "usage: outpost [--content DIR] [--prefs FILE] [--seed N] [--scene NAME|INDEX] [--size WxH]\n"
+    "               [--quality N] [--frames N] [--screenshot FILE] [--frame-script FILE]\n"
+    "               [--fixed-dt SECONDS] [--report FILE] [--watch PATH]...\n"
+    "       outpost --headless ...   (the automation console, no window)\n";
+
+struct ClientOptions {
+  std::string content, prefs, scene = "0", screenshot, frameScript, report;
+  uint64_t seed = 1;
+  int width = 1280, height = 720;
+  long frames = 0;  // 0: until the window closes
+  int quality = -1;
+  float fixedDt = 0;
+  std::vector<std::string> watch;
+};
+
+// What the client writes to --report: exit status and figures, so that a test under a
+// wrapper that hides the exit status still reads them.
+struct Report {
+  std::string file;
+  Json j = Json::object();
+  void write(int status) {
+    if (file.empty()) return;
+    j["status"] = status;
+    std::ofstream out(file, std::ios::trunc);
+    out << j.dump(2) << "\n";
+  }
+};
+
+int fail(Report& report, int status, const std::string& message) {
+  std::cerr << "outpost: " << message << "\n";
+  report.j["error"] = message;
+  report.write(status);
+  return status;
+}
+
+template <class T>
+bool parseNumber(const std::string& s, T& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return !s.empty() && ec == std::errc() && p == s.data() + s.size();
+}
+
+// The same default the console uses: ./content, else the content folder above the binary.
+std::string defaultContentRoot() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory("content", ec)) return "content";
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec)
+    for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
+      if (fs::is_directory(dir / "content", ec)) return (dir / "content").string();
+  return "content";
+}
+
+std::optional<std::string> parseOptions(int argc, char** argv, ClientOptions& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= argc) return std::nullopt;
+      return std::string(argv[++i]);
+    };
+    std::optional<std::string> v;
+    if (a == "--help" || a == "-h") return std::string("help");
+    if (a == "--content" || a == "--prefs" || a == "--scene" || a == "--screenshot" || a == "--frame-script" ||
+        a == "--report" || a == "--watch" || a == "--seed" || a == "--size" || a == "--frames" ||
+        a == "--quality" || a == "--fixed-dt") {
+      v = value();
+      if (!v || v->empty()) return a + " needs a value";
+    } else {
+      return "unknown option '" + a + "'";
+    }
+    const std::string& s = *v;
+    if (a == "--content") o.content = s;
+    else if (a == "--prefs") o.prefs = s;
+    else if (a == "--scene") o.scene = s;
+    else if (a == "--screenshot") o.screenshot = s;
+    else if (a == "--frame-script") o.frameScript = s;
+    else if (a == "--report") o.report = s;
+    else if (a == "--watch") o.watch.push_back(s);
+    else if (a == "--seed") {
+      if (!parseNumber(s, o.seed)) return "--seed takes a whole number from 0, not '" + s + "'";
+    } else if (a == "--frames") {
+      if (!parseNumber(s, o.frames) || o.frames < 1) return "--frames takes a whole number from 1, not '" + s + "'";
+    } else if (a == "--quality") {
+      if (!parseNumber(s, o.quality) || o.quality < 0) return "--quality takes a level from 0, not '" + s + "'";
+    } else if (a == "--fixed-dt") {
+      if (!parseNumber(s, o.fixedDt) || !(o.fixedDt > 0 && o.fixedDt <= 1))
+        return "--fixed-dt takes seconds in (0, 1], not '" + s + "'";
+    } else if (a == "--size") {
+      auto x = s.find('x');
+      if (x == std::string::npos || !parseNumber(s.substr(0, x), o.width) ||
+          !parseNumber(s.substr(x + 1), o.height) || o.width < 64 || o.height < 64 || o.width > 8192 ||
+          o.height > 8192)
+        return "--size takes WIDTHxHEIGHT in pixels (64 to 8192), not '" + s + "'";
+    }
+  }
+  if (!o.screenshot.empty() && o.frames == 0) return std::string("--screenshot needs --frames N");
+  return std::nullopt;
+}
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return s;
+}
+
+bool saveScreenshot(app::Renderer& r, int w, int h, const std::string& file, std::string& error) {
+  std::vector<uint8_t> px = r.readPixels(w, h);
+  return app::writePng(file, px.data(), w, h, 3, &error);
+}
+
+// Frame times of the run, for the F3 readout and the report.
+struct FrameStats {
+  std::vector<float> ms;
+  float recentAverage() const {
+    const size_t n = std::min<size_t>(ms.size(), 30);
+    if (n == 0) return 0;
+    float s = 0;
+    for (size_t i = ms.size() - n; i < ms.size(); ++i) s += ms[i];
+    return s / float(n);
+  }
+  Json summary() const {
+    // The first frames build glyphs and compile shaders lazily: leave them out.
+    std::vector<float> v(ms.begin() + long(std::min<size_t>(ms.size(), 5)), ms.end());
+    if (v.empty()) return Json::object();
+    std::sort(v.begin(), v.end());
+    float sum = 0;
+    for (float x : v) sum += x;
+    return {{"frames", v.size()},
+            {"meanMs", sum / float(v.size())},
+            {"medianMs", v[v.size() / 2]},
+            {"p95Ms", v[std::min(v.size() - 1, v.size() * 95 / 100)]}};
+  }
+};
+
+}  // namespace
+
+int runWindowedClient(int argc, char** argv) {
+  ClientOptions opt;
+  Report report;
+  if (auto err = parseOptions(argc, argv, opt)) {
+    if (*err == "help") {
+      std::cout << kUsage;
+      return 0;
+    }
+    std::cerr << "outpost: " << *err << "\n" << kUsage;
+    return 2;
+  }
+  report.file = opt.report;
+
+  std::optional<app::FrameScript> script;
+  if (!opt.frameScript.empty()) {
+    try {
+      script = app::FrameScript::load(opt.frameScript);
+    } catch (const std::exception& e) {
+      return fail(report, 2, e.what());
+    }
+  }
+
+  // ---- the window
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 || SDL_GetNumVideoDisplays() < 1) {
+    std::string why = SDL_GetError();
+    SDL_Quit();
+    return fail(report, 2,
+                "no display found (" + (why.empty() ? std::string("no video display") : why) +
+                    "). Run `outpost --headless` for the automation console instead.");
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_Window* window = SDL_CreateWindow("Outpost", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt.width,
+                                        opt.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) {
+    std::string why = SDL_GetError();
+    SDL_Quit();
+    return fail(report, 2, "cannot open a window (" + why + "). Run `outpost --headless` for the console instead.");
+  }
+  SDL_GLContext gl = SDL_GL_CreateContext(window);
+  if (!gl) {
+    std::string why = SDL_GetError();
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return fail(report, 1, "cannot create an OpenGL 3.3 core context (" + why + ")");
+  }
+  // Screenshots and measurements want every frame; a player wants no tearing.
+  SDL_GL_SetSwapInterval(opt.frames > 0 ? 0 : 1);
+  const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const char* glVersion = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  report.j["gl"] = {{"renderer", glRenderer ? glRenderer : "?"}, {"version", glVersion ? glVersion : "?"}};
+
+  int status = 0;
+  {
+    app::Renderer renderer;
+    std::string rendererNote;
+    if (!renderer.init(app::GlslDialect::Desktop330, rendererNote)) {
+      SDL_GL_DeleteContext(gl);
+      SDL_DestroyWindow(window);
+      SDL_Quit();
+      return fail(report, 1, "the renderer cannot start: " + rendererNote);
+    }
+    if (!rendererNote.empty()) std::cerr << "outpost: " << rendererNote << "; text is not drawn\n";
+    report.j["fonts"] = {{"regular", renderer.text().files().regular},
+                         {"cjk", renderer.text().files().cjkRegular}};
+
+    // ---- the World
+    World world(productTypes(), opt.seed);
+    EngineOptions eo;
+    eo.contentRoot = opt.content.empty() ? defaultContentRoot() : opt.content;
+    eo.prefsFile = opt.prefs.empty() ? defaultPrefsFile() : opt.prefs;
+    eo.echoLog = true;
+    try {
+      installEngine(world, eo);
+    } catch (const std::exception& e) {
+      SDL_GL_DeleteContext(gl);
+      SDL_DestroyWindow(window);
+      SDL_Quit();
+      return fail(report, 1, std::string("cannot start the engine: ") + e.what());
+    }
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    world.setScreenSize(dw, dh);
+    if (opt.quality >= 0) world.setQualityLevel(opt.quality);
+
+    auto* loader = world.system<SceneLoader>();
+    if (!loader) {
+      status = fail(report, 1, "this build has no scene loader");
+    } else if (SceneResult r = loader->load(opt.scene); !r.ok) {
+      status = fail(report, 1, "cannot load the scene '" + opt.scene + "': " + r.error);
+    }
+    if (status == 0) {
+      report.j["scene"] = world.sceneName();
+
+      app::AudioOut audio;
+      std::string audioError;
+      const bool sound = audio.open(audioError);
+      if (!sound) std::cerr << "outpost: no sound device (" << audioError << "); playing silently\n";
+      report.j["audio"] = sound;
+
+      app::InputMapper input(world);
+      input.setScreen(dw, dh);
+      FrameStats stats;
+      bool showFrameTime = false, running = true;
+      long frame = 0;
+      auto last = std::chrono::steady_clock::now();
+      std::vector<std::string> screenshotsDue;
+
+      auto applyKey = [&](const std::string& name, bool down) {
+        if (down && name == "f3") {
+          showFrameTime = !showFrameTime;
+        } else if (down && name == "f4") {
+          auto* q = world.system<QualitySettings>();
+          int count = q ? int(q->levels().size()) : 1;
+          world.setQualityLevel((std::clamp(world.qualityLevel(), 0, count - 1) + 1) % std::max(1, count));
+          std::cerr << "outpost: quality " << world.qualityLevel() << (q ? " (" + q->current().name + ")" : "")
+                    << "\n";
+        } else {
+          input.key(name, down);
+        }
+      };
+
+      while (running) {
+        // ---- input
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        const float sx = ww > 0 ? float(dw) / float(ww) : 1, sy = wh > 0 ? float(dh) / float(wh) : 1;
+        world.setScreenSize(dw, dh);
+        input.setScreen(dw, dh);
+        auto mousePos = [&](int x, int y) { return Vec2{float(x) * sx, float(dh) - float(y) * sy}; };
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+          switch (ev.type) {
+            case SDL_QUIT: running = false; break;
+            case SDL_WINDOWEVENT:
+              if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.releaseAll();
+              break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+              // Normalised, y down; the game wants pixels, y up.
+              Vec2 p{ev.tfinger.x * float(dw), (1.0f - ev.tfinger.y) * float(dh)};
+              TouchPhase ph = ev.type == SDL_FINGERDOWN   ? TouchPhase::Began
+                              : ev.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                        : TouchPhase::Moved;
+              input.touch(static_cast<long long>(ev.tfinger.fingerId), ph, p);
+              break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+              if (ev.button.which == SDL_TOUCH_MOUSEID) break;  // already seen as a finger
+              if (ev.button.button == SDL_BUTTON_LEFT || ev.button.button == SDL_BUTTON_RIGHT)
+                input.mouseButton(ev.button.button == SDL_BUTTON_LEFT ? 1 : 3, ev.type == SDL_MOUSEBUTTONDOWN,
+                                  mousePos(ev.button.x, ev.button.y));
+              break;
+            case SDL_MOUSEMOTION:
+              if (ev.motion.which != SDL_TOUCH_MOUSEID) input.mouseMove(mousePos(ev.motion.x, ev.motion.y));
+              break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+              if (ev.key.repeat) break;
+              applyKey(lower(SDL_GetKeyName(ev.key.keysym.sym)), ev.type == SDL_KEYDOWN);
+              break;
+            default: break;
+          }
+        }
+        if (script)
+          for (const app::ScriptEvent& e : script->eventsAt(frame)) {
+            using K = app::ScriptEvent::Kind;
+            if (e.kind == K::Touch) {
+              TouchPhase ph;
+              parseTouchPhase(e.phase, ph);
+              input.finger(e.finger, ph, {e.x, e.y});
+            } else if (e.kind == K::Key) {
+              applyKey(e.name, e.phase == "down");
+            } else if (e.kind == K::Mouse) {
+              if (e.phase == "move") input.mouseMove({e.x, e.y});
+              else input.mouseButton(e.name == "left" ? 1 : 3, e.phase == "down", {e.x, e.y});
+            } else if (e.kind == K::Screenshot) {
+              screenshotsDue.push_back(e.name);
+            } else if (e.kind == K::Quit) {
+              running = false;
+            }
+          }
+
+        // ---- the frame
+        auto now = std::chrono::steady_clock::now();
+        float realDt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        // A stall (a debugger, a dragged window) is not a leap in game time.
+        float dt = opt.fixedDt > 0 ? opt.fixedDt : std::clamp(realDt, 0.0001f, 0.1f);
+        world.step(dt);
+        audio.update(world);
+
+        app::RenderScene scene;
+        app::gatherWorld(world, scene);
+        app::gatherUi(world, scene);
+        app::RenderSettings rs;
+        if (auto* q = world.system<QualitySettings>()) {
+          rs.shadows = q->current().shadows;
+          rs.resolutionScale = std::min(1.0f, q->current().resolutionScale);
+        }
+        if (showFrameTime) {
+          app::UiItem t;
+          t.kind = app::UiItem::Kind::Text;
+          float ms = stats.recentAverage();
+          char buf[128];
+          auto* q = world.system<QualitySettings>();
+          std::snprintf(buf, sizeof buf, "%.1f ms  %.0f fps  quality %d %s", ms, ms > 0 ? 1000.0f / ms : 0.0f,
+                        world.qualityLevel(), q ? q->current().name.c_str() : "");
+          t.text = buf;
+          t.pixelSize = 16;
+          t.color = {1, 1, 0.3f, 1};
+          t.rect = {8, 0, float(dw) - 16, float(dh) - 8};
+          app::UiItem bg;
+          bg.kind = app::UiItem::Kind::Rect;
+          bg.color = {0, 0, 0, 0.5f};
+          bg.rect = {0, float(dh) - 28, 360, 28};
+          scene.ui.push_back(bg);
+          scene.ui.push_back(t);
+        }
+        renderer.render(scene, dw, dh, rs);
+        glFinish();  // the frame's time includes the GPU's work, not only its submission
+        const auto drawn = std::chrono::steady_clock::now();
+        stats.ms.push_back(std::chrono::duration<float, std::milli>(drawn - now).count());
+
+        ++frame;
+        const bool lastFrame = opt.frames > 0 && frame >= opt.frames;
+        if (lastFrame && !opt.screenshot.empty()) screenshotsDue.push_back(opt.screenshot);
+        for (const std::string& file : screenshotsDue) {
+          std::string error;
+          if (!saveScreenshot(renderer, dw, dh, file, error)) {
+            std::cerr << "outpost: screenshot failed: " << error << "\n";
+            status = 1;
+          }
+        }
+        screenshotsDue.clear();
+        SDL_GL_SwapWindow(window);
+        if (lastFrame || world.quitRequested()) running = false;
+      }
+
+      report.j["frames"] = frame;
+      report.j["screen"] = {dw, dh};
+      report.j["quality"] = world.qualityLevel();
+      if (auto* q = world.system<QualitySettings>()) report.j["qualityName"] = q->current().name;
+      report.j["frameTime"] = stats.summary();
+      report.j["drawCalls"] = renderer.drawCalls();
+      Json watched = Json::object();
+      for (const std::string& path : opt.watch) {
+        GameObject* o = world.findPath(path);
+        if (!o) {
+          watched[path] = nullptr;
+          continue;
+        }
+        Vec3 p = o->transform().position(), e = o->transform().eulerAngles();
+        watched[path] = {{"position", {p.x, p.y, p.z}}, {"rotation", {e.x, e.y, e.z}},
+                         {"activeInHierarchy", o->activeInHierarchy()}};
+      }
+      report.j["objects"] = watched;
+    }
+  }
+  SDL_GL_DeleteContext(gl);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  report.write(status);
+  return status;
 }
 
 }  // namespace outpost

@@ -1,0 +1,108 @@
+#pragma once
+// What one frame draws, gathered from the World before any GL call: the renderer never walks
+// the scene graph itself, so the gathering is plain data that can be checked on its own.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/Mat4.h"
+#include "app/Meshes.h"
+
+namespace outpost::app {
+
+struct MeshItem {
+  Shape shape = Shape::Box;
+  Mat4 model;
+  Mat4 normal;  // rotation times inverse scale: keeps normals right under non-uniform scale
+  Color color;
+  int layer = 0;
+};
+
+struct LightItem {
+  enum class Kind { Directional, Point, Spot };
+  Kind kind = Kind::Directional;
+  Vec3 position;
+  Vec3 direction{0, -1, 0};  // where the light shines
+  Color color;
+  float intensity = 1;
+  float range = 10;
+  bool shadows = false;
+  int layer = 0;
+};
+
+// A camera-facing coloured square: particles.
+struct BillboardItem {
+  Vec3 position;
+  float size = 0.1f;
+  Color color;
+  int layer = 0;
+};
+
+// Text laid out in the xy plane of `model`, one unit a pixel of `pixelSize`.
+struct WorldTextItem {
+  std::string text;
+  Mat4 model;
+  int pixelSize = 32;
+  bool bold = false;
+  int halign = 0, valign = 0;  // where the object's origin sits: 0 left/top, 1 centre, 2 right/bottom
+  Color color;
+  int layer = 0;
+};
+
+struct CameraItem {
+  Vec3 position;
+  Quat rotation;
+  float fieldOfView = 60;
+  float nearClip = 0.3f;
+  float farClip = 1000;
+  uint32_t cullingMask = 0xFFFFFFFFu;
+  float depth = 0;
+  Color clearColor{0.19f, 0.3f, 0.47f, 1};
+  bool clearColorBuffer = true;  // the lowest-depth camera clears; the others only clear depth
+};
+
+struct FogSettings {
+  bool enabled = false;
+  Color color{0.5f, 0.5f, 0.55f, 1};
+  float start = 20;
+  float end = 120;
+};
+
+// Screen-space UI in pixels, origin at the bottom-left, y up.
+struct UiRect {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool contains(float px, float py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+struct UiItem {
+  enum class Kind { Rect, Text, PushClip, PopClip };
+  Kind kind = Kind::Rect;
+  UiRect rect;
+  Color color;
+  // Text
+  std::string text;
+  int pixelSize = 14;
+  bool bold = false;
+  int halign = 0;  // 0 left, 1 centre, 2 right
+  int valign = 0;  // 0 top, 1 middle, 2 bottom
+  bool wrap = true;
+};
+
+struct RenderScene {
+  std::vector<CameraItem> cameras;  // in drawing order (ascending depth)
+  std::vector<MeshItem> meshes;
+  std::vector<LightItem> lights;
+  std::vector<BillboardItem> billboards;
+  std::vector<WorldTextItem> texts;
+  FogSettings fog;
+  Color ambient{0.35f, 0.35f, 0.4f, 1};
+  std::vector<UiItem> ui;  // in drawing order
+};
+
+struct RenderSettings {
+  bool shadows = true;
+  int shadowMapSize = 2048;
+  float resolutionScale = 1;
+};
+
+}  // namespace outpost::app
