@@ -62,12 +62,14 @@ void Animation::apply(const AnimationClip& c, float t) {
   if (auto r = c.rotationAt(t)) transform().setLocalRotation(*r);
 }
 
-void Animation::Start() {
-  if (playAutomatically) Play();
-}
-
 void Animation::OnEnable() {
   if (auto* s = world().system<AnimationSystem>()) s->add(this);
+  // At the first enable (when its object wakes), so that a clip of a loaded scene runs from
+  // the scene's first frame; later enables resume whatever was playing.
+  if (playAutomatically && !autoPlayed_) {
+    autoPlayed_ = true;
+    Play();
+  }
 }
 void Animation::OnDisable() {
   if (auto* s = world().system<AnimationSystem>()) s->remove(this);

@@ -3,7 +3,7 @@
 // transform; time is frame time, advanced in the Animation phase (after Update, before
 // LateUpdate), so a time scale of 0 holds the pose. Disabling the component holds the clip
 // where it is; enabling resumes it. A clip that is not looping ends at its length, on its
-// last pose.
+// last pose. With playAutomatically the default clip starts when the object first wakes.
 #include <string>
 #include <vector>
 
@@ -37,7 +37,6 @@ class Animation : public Component {
 
   void advance(float dt);
 
-  void Start() override;
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
@@ -48,6 +47,7 @@ class Animation : public Component {
   std::string current_;
   float time_ = 0;
   bool playing_ = false;
+  bool autoPlayed_ = false;
   uint64_t startedFrame_ = 0;
   PlayHistory<std::string> history_;
 };

@@ -156,8 +156,14 @@ TEST_F(ClipPlayer, PlayAutomaticallyStartsTheDefaultClip) {
   ASSERT_EQ(setField(*a, "clips", kDoorClips), "");
   a->clip = "spin";
   a->playAutomatically = true;
-  steps(*w, 1, 0.25f);
+  EXPECT_FALSE(a->isPlaying());
+  o->setActive(false);
+  o->setActive(true);  // the object wakes: the default clip starts
   EXPECT_TRUE(a->isPlaying("spin"));
+  steps(*w, 1, 0.25f);
+  a->setEnabled(false);
+  a->setEnabled(true);  // enabling again resumes rather than restarts
+  EXPECT_FLOAT_EQ(a->time(), 0.25f);
 }
 
 TEST_F(ClipPlayer, ClipTablesRoundTripAndBadTablesAreRefusedWhole) {
