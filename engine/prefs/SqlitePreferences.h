@@ -11,7 +11,9 @@ namespace outpost {
 class SqlitePreferences final : public Preferences {
  public:
   // Opens (or creates) the store at `file`. A corrupt or unreadable store is moved aside
-  // under a dated name, logged, and replaced by a fresh one.
+  // under a dated name, logged, and replaced by a fresh one. A file that cannot be opened at all
+  // (a directory, a lock held by another program) is left alone: the session then keeps its
+  // preferences in memory. `log` also receives later write failures, so it must outlive the store.
   static std::unique_ptr<SqlitePreferences> open(const std::string& file, Log& log);
   ~SqlitePreferences() override;
 

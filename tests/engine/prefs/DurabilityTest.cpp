@@ -57,6 +57,25 @@ bool storeMatches(const Preferences& prefs, const Model& model, const std::vecto
 
 constexpr uint32_t kOpenFailed = 0xFFFFFFFFu;
 
+// Kills and reaps the child on every way out of the test, a failed assertion included, so no
+// writer outlives it.
+struct ChildGuard {
+  pid_t pid;
+  ~ChildGuard() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  int killAndReap() {
+    int status = 0;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    pid = 0;
+    return status;
+  }
+};
+
 // Child: writes the script forever, reporting each write after it returned.
 [[noreturn]] void runWriter(const std::string& file, int round, int ackFd) {
   Log l;
@@ -87,7 +106,7 @@ TEST_F(PrefsStore, KilledWriterKeepsEveryAcknowledgedWrite) {
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     // 0 kills the child while it opens the store, so first-open schema creation is hit too.
-    const int killAfter = std::uniform_int_distribution<int>(0, 160)(rng);
+    const int killAfter = std::uniform_int_distribution<int>(0, 1500)(rng);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     pid_t pid = fork();
@@ -97,6 +116,7 @@ TEST_F(PrefsStore, KilledWriterKeepsEveryAcknowledgedWrite) {
       runWriter(file, round, fds[1]);
     }
     close(fds[1]);
+    ChildGuard child{pid};
     int acked = 0;
     bool openFailed = false;
     while (acked < killAfter) {
@@ -109,14 +129,14 @@ TEST_F(PrefsStore, KilledWriterKeepsEveryAcknowledgedWrite) {
       ASSERT_EQ(i, static_cast<uint32_t>(acked));
       ++acked;
     }
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(fds[0]);
+    const int status = child.killAndReap();
     ASSERT_FALSE(openFailed) << "the writer found the store damaged when it started";
     ASSERT_EQ(acked, killAfter) << "the writer stopped early, status " << status;
+    // The pipe may hold acknowledgements the child sent before it died: they count too.
+    for (uint32_t i = 0; read(fds[0], &i, sizeof i) == sizeof i; ++acked) ASSERT_EQ(i, static_cast<uint32_t>(acked));
+    close(fds[0]);
 
-    // The acknowledged writes are all there; the one in flight may or may not be.
+    // Every acknowledged write is there; the one in flight may or may not be.
     Model before, after;
     for (int i = 0; i < acked; ++i) applyOp(before, scriptOp(round, i));
     after = before;
