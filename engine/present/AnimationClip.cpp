@@ -30,7 +30,8 @@ std::optional<std::pair<const AnimationKey*, const AnimationKey*>> bracket(const
   const AnimationKey* after = nullptr;
   for (const auto& k : keys) {
     if (!has(k)) continue;
-    if (k.t <= t) before = &k;
+    if (k.t <= t)
+      before = &k;
     else {
       after = &k;
       break;
@@ -103,10 +104,14 @@ void FieldTraits<AnimationClipTable>::fromJson(AnimationClipTable& clips, const 
           if (!jk.contains("t")) throw FieldError(kat + ": missing \"t\"");
           AnimationKey k;
           for (const auto& [kk, kv] : jk.items()) {
-            if (kk == "t") k.t = finiteNumber(kv, kat + ".t");
-            else if (kk == "position") k.position = vec3(kv, kat + ".position");
-            else if (kk == "rotation") k.rotation = Quat::euler(vec3(kv, kat + ".rotation"));
-            else throw FieldError(kat + ": unknown key \"" + kk + "\"");
+            if (kk == "t")
+              k.t = finiteNumber(kv, kat + ".t");
+            else if (kk == "position")
+              k.position = vec3(kv, kat + ".position");
+            else if (kk == "rotation")
+              k.rotation = Quat::euler(vec3(kv, kat + ".rotation"));
+            else
+              throw FieldError(kat + ": unknown key \"" + kk + "\"");
           }
           if (k.t < 0) throw FieldError(kat + ".t: must not be negative");
           clip.keys.push_back(k);
@@ -118,7 +123,8 @@ void FieldTraits<AnimationClipTable>::fromJson(AnimationClipTable& clips, const 
     std::stable_sort(clip.keys.begin(), clip.keys.end(),
                      [](const AnimationKey& a, const AnimationKey& b) { return a.t < b.t; });
     const float lastKey = clip.keys.empty() ? 0.0f : clip.keys.back().t;
-    if (!hasLength) clip.length = lastKey;
+    if (!hasLength)
+      clip.length = lastKey;
     else if (lastKey > clip.length)
       throw FieldError(at + ": a key at " + std::to_string(lastKey) + " s lies beyond the length " +
                        std::to_string(clip.length) + " s");

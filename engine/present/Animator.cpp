@@ -5,9 +5,9 @@
 namespace outpost {
 
 void Animator::reflect(TypeBuilder<Animator>& b) {
-  b.field("speed", &Animator::speed)
-      .readOnly("state", &Animator::state)
-      .op("Play", [](Animator& a, std::string s) { a.Play(s); });
+  b.field("speed", &Animator::speed).readOnly("state", &Animator::state).op("Play", [](Animator& a, std::string s) {
+    a.Play(s);
+  });
 }
 
 void Animator::Play(const std::string& state) {

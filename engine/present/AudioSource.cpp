@@ -51,7 +51,8 @@ void AudioSource::advance(float dt) {
     const float length = clip ? clip->length : 0.0f;
     time_ += dt;
     if (time_ >= length) {
-      if (loop && length > 0) time_ = std::fmod(time_, length);
+      if (loop && length > 0)
+        time_ = std::fmod(time_, length);
       else if (!loop) {
         playing_ = false;
         time_ = 0;

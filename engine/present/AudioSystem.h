@@ -14,10 +14,10 @@ class AudioSource;
 // One sound the mixer should play now.
 struct AudioVoice {
   AudioClipRef clip;
-  float volume = 1;   // the source's volume × the one-shot's scale, limited to [0, 1]
-  Vec3 position;      // world position of the source
+  float volume = 1;  // the source's volume × the one-shot's scale, limited to [0, 1]
+  Vec3 position;     // world position of the source
   bool loop = false;
-  float time = 0;     // seconds into the clip
+  float time = 0;  // seconds into the clip
   bool oneShot = false;
   const AudioSource* source = nullptr;
 };

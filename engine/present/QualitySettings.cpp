@@ -8,7 +8,7 @@
 namespace outpost {
 
 std::vector<QualityLevel> QualitySettings::builtIn() {
-  return {{"Very Low", false, 0.5f}, {"Low", false, 0.6f},     {"Medium", true, 0.75f},
+  return {{"Very Low", false, 0.5f}, {"Low", false, 0.6f},      {"Medium", true, 0.75f},
           {"High", true, 0.85f},     {"Very High", true, 1.0f}, {"Ultra", true, 1.0f}};
 }
 

@@ -173,7 +173,10 @@ TEST_F(ClipPlayer, ClipTablesRoundTripAndBadTablesAreRefusedWhole) {
   EXPECT_FALSE(printed["open"]["keys"][1].contains("position"));
   EXPECT_EQ(setField(*anim, "clips", printed), "");
 
-  struct Case { const char* json; const char* error; };
+  struct Case {
+    const char* json;
+    const char* error;
+  };
   const Case cases[] = {
       {R"([1, 2])", "expected an object"},
       {R"({"a": 3})", "\"a\": expected {length, keys}"},

@@ -40,7 +40,10 @@ TEST_F(CameraRays, CentreRayLooksForwardFromTheNearPlane) {
 TEST_F(CameraRays, CornerRaysLieOnTheEdgesOfTheFieldOfView) {
   const float halfV = 30 * kDeg2Rad;
   const float halfH = std::atan(std::tan(halfV) * 1600.0f / 900.0f);
-  struct Case { Vec2 px; float sx, sy; };
+  struct Case {
+    Vec2 px;
+    float sx, sy;
+  };
   const Case cases[] = {{{0, 0}, -1, -1}, {{1600, 0}, 1, -1}, {{0, 900}, -1, 1}, {{1600, 900}, 1, 1}};
   const Vec3 fwd{1, 0, 0}, right{0, 0, -1}, up{0, 1, 0};
   for (const auto& c : cases) {

@@ -22,7 +22,10 @@ TEST(Quality, ReadsTheProjectLevelsAndClampsTheIndex) {
   EXPECT_EQ(names, (std::vector<std::string>{"Very Low", "Low", "Medium", "High", "Very High", "Ultra"}));
   for (const auto& e : w->log().entries()) EXPECT_EQ(e.text.find("quality"), std::string::npos) << e.text;
 
-  struct Case { int set; int index; };
+  struct Case {
+    int set;
+    int index;
+  };
   for (auto c : {Case{2, 2}, Case{5, 5}, Case{9, 5}, Case{-3, 0}}) {
     w->setQualityLevel(c.set);
     EXPECT_EQ(q.levelIndex(), c.index) << c.set;
@@ -38,7 +41,10 @@ TEST(Quality, ReadsTheProjectLevelsAndClampsTheIndex) {
 TEST(Quality, BrokenFilesAreNamedInTheLogAndTheBuiltInLevelsServe) {
   const auto dir = std::filesystem::temp_directory_path() / "outpost_quality_test";
   std::filesystem::create_directories(dir);
-  struct Case { const char* text; const char* error; };
+  struct Case {
+    const char* text;
+    const char* error;
+  };
   const Case cases[] = {
       {"{\"levels\": [", "parse"},
       {"{\"levels\": []}", "levels: expected a non-empty array"},
@@ -78,11 +84,15 @@ TEST(RenderData, NamedValuesAreCheckedWhenSet) {
   auto* light = o->addComponent<Light>();
   auto* mesh = o->addComponent<MeshRenderer>();
   auto* text = o->addComponent<TextMesh>();
-  struct Case { Component* c; const char* field; Json value; bool ok; };
+  struct Case {
+    Component* c;
+    const char* field;
+    Json value;
+    bool ok;
+  };
   const Case cases[] = {
-      {light, "lightType", "Point", true},      {light, "lightType", "Spot", false},
-      {mesh, "shape", "capsule", true},         {mesh, "shape", "Cube", false},
-      {text, "anchor", "MiddleCenter", true},   {text, "anchor", "Centre", false},
+      {light, "lightType", "Point", true}, {light, "lightType", "Spot", false},    {mesh, "shape", "capsule", true},
+      {mesh, "shape", "Cube", false},      {text, "anchor", "MiddleCenter", true}, {text, "anchor", "Centre", false},
   };
   for (const auto& c : cases) {
     const std::string err = setField(*c.c, c.field, c.value);
