@@ -19,7 +19,7 @@ namespace outpost {
 // follows is never split or unquoted.
 class ArgReader {
  public:
-  explicit ArgReader(const std::string& line) : line_(line) {}
+  explicit ArgReader(std::string line) : line_(std::move(line)) {}
   // The next argument, or nothing at the end of the line. Throws std::runtime_error on an
   // unterminated quote or a quote glued to more text.
   std::optional<std::string> next();
@@ -29,7 +29,7 @@ class ArgReader {
 
  private:
   void skipBlanks();
-  const std::string& line_;
+  std::string line_;
   size_t pos_ = 0;
 };
 

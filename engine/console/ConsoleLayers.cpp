@@ -5,12 +5,9 @@
 #include "engine/present/Animator.h"
 #include "engine/present/AudioSource.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/ui/UISystem.h"
 
 namespace outpost::layers {
-
-namespace {
-std::string notBuilt(const char* area) { return std::string("the ") + area + " layer is not built yet"; }
-}  // namespace
 
 bool loadScene(World& w, const std::string& target, std::string& scene, std::string& error) {
   auto* loader = w.system<SceneLoader>();
@@ -52,7 +49,13 @@ bool axis(World& w, const std::string& name, float value, std::string& error) {
   return true;
 }
 
-std::string pointer(World&, const std::string&, GameObject&) { return notBuilt("ui"); }
+std::string pointer(World& w, const std::string& action, GameObject& target) {
+  auto* ui = w.system<UISystem>();
+  if (!ui) return "this World has no UI system";
+  if (action == "press") return ui->press(target);
+  if (action == "release") return ui->release(target);
+  return ui->click(target);
+}
 
 std::vector<std::string> takeNewPlayed(Component& c) {
   if (auto* a = dynamic_cast<Animator*>(&c)) return a->history().takeUnread();

@@ -1,0 +1,165 @@
+// The real binary driven through its console: one JSON line a command, --strict, scene loads
+// that fail, preferences that persist between runs, and refused options.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::vector<std::string> lines;
+  std::string err;
+  std::vector<Json> answers() const {
+    std::vector<Json> out;
+    for (const auto& l : lines) out.push_back(Json::parse(l));
+    return out;
+  }
+};
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class Headless : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "outpost-e2e-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs the binary on `script`, through --script or piped to standard input.
+  RunResult run(const std::string& script, const std::string& extra = "", bool viaStdin = false) {
+    fs::path scriptFile = dir / ("script" + std::to_string(++runs) + ".txt");
+    std::ofstream(scriptFile) << script;
+    fs::path out = dir / "out.txt", err = dir / "err.txt";
+    std::string cmd = std::string("'") + OUTPOST_BINARY + "' --headless --content '" + OUTPOST_SOURCE_DIR +
+                      "/tests/e2e/fixtures' --prefs '" + (dir / "prefs.db").string() + "' " + extra;
+    cmd += viaStdin ? " < '" + scriptFile.string() + "'" : " --script '" + scriptFile.string() + "' < /dev/null";
+    cmd += " > '" + out.string() + "' 2> '" + err.string() + "'";
+    int raw = std::system(cmd.c_str());
+    RunResult r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::istringstream lines(readFile(out));
+    for (std::string l; std::getline(lines, l);) r.lines.push_back(l);
+    r.err = readFile(err);
+    return r;
+  }
+
+  fs::path dir;
+  int runs = 0;
+};
+
+TEST_F(Headless, AnswersOneJsonLinePerCommandAndSkipsComments) {
+  for (bool viaStdin : {false, true}) {
+    RunResult r = run(
+        "# a comment\n"
+        "\n"
+        "load alpha\n"
+        "   \n"
+        "step 3\n"
+        "get /Base/Lamp[1]\n"
+        "find Lamp\n"
+        "nonsense here\r\n"
+        "time\n",
+        "", viaStdin);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.lines.size(), 6u) << r.err;
+    auto a = r.answers();
+    EXPECT_EQ(a[0], Json::parse(R"({"ok": true, "scene": "alpha"})"));
+    EXPECT_EQ(a[1]["frame"], 3);
+    EXPECT_EQ(a[2]["object"]["active"], false);
+    EXPECT_EQ(a[2]["object"]["path"], "/Base/Lamp[1]");
+    EXPECT_EQ(a[3]["paths"], Json::parse(R"(["/Base/Lamp"])"));
+    EXPECT_EQ(a[4]["ok"], false);
+    EXPECT_NE(a[4]["error"].get<std::string>().find("nonsense"), std::string::npos);
+    EXPECT_EQ(a[5]["scene"], "alpha");
+  }
+}
+
+TEST_F(Headless, StrictEndsAtTheFirstFailureWithStatusOne) {
+  const std::string script = "step\nget /Nowhere\nstep\n";
+  RunResult loose = run(script);
+  EXPECT_EQ(loose.status, 0);
+  EXPECT_EQ(loose.lines.size(), 3u);
+
+  RunResult strict = run(script, "--strict");
+  EXPECT_EQ(strict.status, 1);
+  ASSERT_EQ(strict.lines.size(), 2u);
+  EXPECT_EQ(strict.answers()[1]["ok"], false);
+}
+
+TEST_F(Headless, QuitEndsTheRun) {
+  RunResult r = run("step\nquit\nstep\n", "--strict");
+  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(r.lines.size(), 2u);
+  EXPECT_EQ(r.answers()[1], Json::parse(R"({"ok": true})"));
+}
+
+TEST_F(Headless, AFailedLoadLeavesThePreviousSceneRunning) {
+  RunResult r = run(
+      "load alpha\n"
+      "step 2\n"
+      "load broken.json\n"
+      "load nosuchscene\n"
+      "load 7\n"
+      "time\n"
+      "get /Base\n"
+      "load 1\n"
+      "get /Base\n"
+      "get /Gate\n");
+  ASSERT_EQ(r.lines.size(), 10u) << r.err;
+  auto a = r.answers();
+  for (int i : {2, 3, 4}) {
+    EXPECT_EQ(a[i]["ok"], false) << a[i].dump();
+    EXPECT_FALSE(a[i]["error"].get<std::string>().empty());
+  }
+  EXPECT_NE(a[2]["error"].get<std::string>().find("broken"), std::string::npos) << a[2].dump();
+  EXPECT_EQ(a[5]["scene"], "alpha");
+  EXPECT_EQ(a[6]["object"]["position"], Json::parse("[1, 2, 3]"));
+  EXPECT_EQ(a[7]["scene"], "beta");
+  EXPECT_EQ(a[8]["ok"], false);
+  EXPECT_EQ(a[9]["object"]["rotation"], Json::parse("[0, 90, 0]"));
+}
+
+TEST_F(Headless, PreferencesPersistAcrossRuns) {
+  RunResult first = run("prefs setstring Lang RU\nprefs setint Kill 12\nprefs setfloat Speed_Views 0.75\n", "--strict");
+  ASSERT_EQ(first.status, 0) << first.err;
+  RunResult second = run("prefs get Lang\nprefs get Kill\nprefs get Speed_Views\nprefs clear\n", "--strict");
+  ASSERT_EQ(second.lines.size(), 4u) << second.err;
+  auto a = second.answers();
+  EXPECT_EQ(a[0], Json::parse(R"({"ok": true, "value": "RU", "type": "string"})"));
+  EXPECT_EQ(a[1], Json::parse(R"({"ok": true, "value": 12, "type": "int"})"));
+  EXPECT_EQ(a[2], Json::parse(R"({"ok": true, "value": 0.75, "type": "float"})"));
+  RunResult third = run("prefs get Kill\n");
+  ASSERT_EQ(third.lines.size(), 1u);
+  EXPECT_TRUE(third.answers()[0]["value"].is_null());
+}
+
+TEST_F(Headless, BadOptionsExitWithStatusTwo) {
+  for (const char* extra : {"--seed", "--seed abc", "--frobnicate", "--script /no/such/script.txt"}) {
+    std::string cmd = std::string("'") + OUTPOST_BINARY + "' --headless " + extra + " < /dev/null > /dev/null 2> '" +
+                      (dir / "err.txt").string() + "'";
+    int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << extra;
+    EXPECT_EQ(WEXITSTATUS(raw), 2) << extra;
+    EXPECT_NE(readFile(dir / "err.txt").find("usage"), std::string::npos) << extra;
+  }
+}
+
+}  // namespace

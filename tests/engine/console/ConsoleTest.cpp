@@ -1,0 +1,371 @@
+// The console in-process: argument reading, the answer of each command, and its refusals.
+#include "engine/console/Console.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TestWorld.h"
+
+using namespace outpost;
+
+namespace {
+
+class Gauge : public Behaviour {
+  OUTPOST_COMPONENT(Gauge, Behaviour)
+ public:
+  int count = 0;
+  float level = 0.5f;
+  std::string label = "g";
+  Vec3 target{};
+  Ref<GameObject> other;
+  std::vector<int> steps;
+  int updates = 0;
+  void Update() override { ++updates; }
+};
+
+void Gauge::reflect(TypeBuilder<Gauge>& b) {
+  b.field("count", &Gauge::count).field("level", &Gauge::level).field("label", &Gauge::label);
+  b.field("target", &Gauge::target).field("other", &Gauge::other).field("steps", &Gauge::steps);
+  b.readOnly("updates", [](const Gauge& g) { return g.updates; });
+  b.op("Add", [](Gauge& g, int n) { g.count += n; return g.count; });
+  b.op("Add", [](Gauge& g, int a, int b) { g.count += a + b; return g.count; });
+  b.op("Aim", [](Gauge& g, Vec3 v) { g.target = v; });
+  b.op("Join", [](Gauge& g, std::string a, std::string b) { return a + "|" + b; });
+}
+
+std::vector<std::string> readAll(const std::string& line) {
+  ArgReader r(line);
+  std::vector<std::string> out;
+  while (auto a = r.next()) out.push_back(*a);
+  return out;
+}
+
+TEST(ConsoleArgs, SplitsOnBlanksAndKeepsQuotedBlanks) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"get /UI/Pain", {"get", "/UI/Pain"}},
+      {"  step\t 3   0.5  ", {"step", "3", "0.5"}},
+      {"axis \"Mouse X\" 0.25", {"axis", "Mouse X", "0.25"}},
+      {"find \"a \\\"b\\\" c\"", {"find", "a \"b\" c"}},
+      {"find \"\"", {"find", ""}},
+      {"find a\"b", {"find", "a\"b"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readAll(c.line), c.args) << c.line;
+  EXPECT_THROW(readAll("find \"open"), std::runtime_error);
+  EXPECT_THROW(readAll("find \"a\"b"), std::runtime_error);
+}
+
+TEST(ConsoleArgs, RestOfLineIsVerbatimAfterTheLeadingArguments) {
+  ArgReader r("prefs setstring Name  Ann \"Lee\"  ");
+  r.next(), r.next(), r.next();
+  EXPECT_EQ(r.rest(), "Ann \"Lee\"  ");
+  EXPECT_TRUE(r.atEnd());
+  ArgReader empty("prefs setstring Name");
+  empty.next(), empty.next(), empty.next();
+  EXPECT_EQ(empty.rest(), "");
+}
+
+TEST(ConsoleArgs, JsonArgumentsMayHoldBlanksAndBareWordsAreStrings) {
+  auto v = parseJsonArgs(R"(1 -2.5 "a b" [1, 2, 3] {"k": ["x y", 2]} true null Run)");
+  ASSERT_EQ(v.size(), 8u);
+  EXPECT_EQ(v[0], 1);
+  EXPECT_EQ(v[1], -2.5);
+  EXPECT_EQ(v[2], "a b");
+  EXPECT_EQ(v[3], Json::parse("[1,2,3]"));
+  EXPECT_EQ(v[4]["k"][0], "x y");
+  EXPECT_EQ(v[5], true);
+  EXPECT_TRUE(v[6].is_null());
+  EXPECT_EQ(v[7], "Run");
+  EXPECT_TRUE(parseJsonArgs("   ").empty());
+  for (const char* bad : {"[1, 2", "\"open", "[1,]", "{\"k\" 1}", "[1]x"}) EXPECT_THROW(parseJsonArgs(bad), std::runtime_error) << bad;
+}
+
+TEST(ConsoleArgs, CommentsAndBlankLinesAreSkipped) {
+  EXPECT_TRUE(isConsoleComment(""));
+  EXPECT_TRUE(isConsoleComment("   \t"));
+  EXPECT_TRUE(isConsoleComment("  # step 3"));
+  EXPECT_FALSE(isConsoleComment("step # 3"));
+}
+
+TEST(ConsoleArgs, FloatsPrintAsTheirShortestSpelling) {
+  EXPECT_EQ(tidyFloats(Json(0.1f)).dump(), "0.1");
+  EXPECT_EQ(tidyFloats(Json::array({1.0f / 3, 0.1})).dump(), "[0.33333334,0.1]");
+  EXPECT_EQ(tidyFloats(Json(1e300)).dump(), "1e+300");
+}
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world = test::makeWorld(test::sourcePath("tests/e2e/fixtures"));
+    console = std::make_unique<Console>(*world);
+    root = world->createObject("Root");
+    root->transform().setLocalPosition({10, 0, 0});
+    root->transform().setLocalRotation(Quat::euler(0, 90, 0));
+    child = world->createObject("Child", root);
+    child->transform().setLocalPosition({0, 0, 2});
+    twin0 = world->createObject("Twin", root);
+    twin1 = world->createObject("Twin", root);
+    twin1->setTag("Marked");
+    twin1->setActive(false);
+    gauge = child->addComponent<Gauge>();
+  }
+
+  Json run(const std::string& line) {
+    std::string text = console->execute(line);
+    EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+    Json j = Json::parse(text);
+    EXPECT_TRUE(j.contains("ok")) << text;
+    return j;
+  }
+  Json good(const std::string& line) {
+    Json j = run(line);
+    EXPECT_EQ(j["ok"], true) << line << " -> " << j.dump();
+    return j;
+  }
+  std::string bad(const std::string& line) {
+    Json j = run(line);
+    EXPECT_EQ(j["ok"], false) << line << " -> " << j.dump();
+    EXPECT_TRUE(j["error"].is_string() && !j["error"].get<std::string>().empty()) << j.dump();
+    return j.value("error", "");
+  }
+  static void expectVec(const Json& v, Vec3 e) {
+    ASSERT_TRUE(v.is_array() && v.size() == 3) << v.dump();
+    EXPECT_NEAR(v[0].get<float>(), e.x, 1e-4) << v.dump();
+    EXPECT_NEAR(v[1].get<float>(), e.y, 1e-4) << v.dump();
+    EXPECT_NEAR(v[2].get<float>(), e.z, 1e-4) << v.dump();
+  }
+
+  std::unique_ptr<World> world;
+  std::unique_ptr<Console> console;
+  GameObject *root = nullptr, *child = nullptr, *twin0 = nullptr, *twin1 = nullptr;
+  Gauge* gauge = nullptr;
+};
+
+TEST_F(ConsoleTest, MalformedLinesAreRefusedWithAReason) {
+  struct Case {
+    const char* line;
+    const char* says;
+  } cases[] = {
+      {"dance", "unknown command 'dance'"},
+      {"get", "missing path"},
+      {"get /Root/Child Gauge.count extra", "too many arguments"},
+      {"step 2 0.1 9", "too many arguments"},
+      {"step two", "whole number"},
+      {"step -1", "negative"},
+      {"step 1 fast", "number"},
+      {"screen 0 10", "positive"},
+      {"seed -3", "seed"},
+      {"timescale -1", "negative"},
+      {"find \"open", "unterminated quote"},
+      {"quit now", "too many arguments"},
+  };
+  for (const auto& c : cases) EXPECT_NE(bad(c.line).find(c.says), std::string::npos) << c.line;
+}
+
+TEST_F(ConsoleTest, GetDescribesAnObjectWithWorldValues) {
+  Json o = good("get /Root/Child")["object"];
+  EXPECT_EQ(o["path"], "/Root/Child");
+  EXPECT_EQ(o["name"], "Child");
+  EXPECT_EQ(o["tag"], "Untagged");
+  EXPECT_EQ(o["layer"], 0);
+  EXPECT_EQ(o["active"], true);
+  EXPECT_EQ(o["activeInHierarchy"], true);
+  expectVec(o["position"], {12, 0, 0});  // local z turned by the parent's 90 degree yaw
+  expectVec(o["rotation"], {0, 90, 0});
+  expectVec(o["localPosition"], {0, 0, 2});
+  expectVec(o["localRotation"], {0, 0, 0});
+  EXPECT_EQ(o["components"], Json::parse(R"(["Transform", "Gauge"])"));
+
+  // Inactive objects are reached by path, and Name[k] picks among same-named siblings.
+  Json t = good("get /Root/Twin[1]")["object"];
+  EXPECT_EQ(t["path"], "/Root/Twin[1]");
+  EXPECT_EQ(t["tag"], "Marked");
+  EXPECT_EQ(t["active"], false);
+  EXPECT_EQ(good("get /Root/Twin[0]")["object"]["path"], "/Root/Twin");
+  EXPECT_NE(bad("get /Root/Nobody").find("no object at '/Root/Nobody'"), std::string::npos);
+  bad("get /Root/Twin[2]");
+}
+
+TEST_F(ConsoleTest, GetAndSetFieldsThroughReflection) {
+  EXPECT_EQ(good("get /Root/Child Gauge.level")["value"], 0.5);
+  EXPECT_EQ(good("set /Root/Child Gauge.count 7")["value"], 7);
+  EXPECT_EQ(gauge->count, 7);
+  good("set /Root/Child Gauge.label \"two words\"");
+  EXPECT_EQ(gauge->label, "two words");
+  good("set /Root/Child Gauge.target [1, 2.5, -3]");
+  EXPECT_EQ(gauge->target, (Vec3{1, 2.5f, -3}));
+  good("set /Root/Child Behaviour.enabled false");
+  EXPECT_FALSE(gauge->enabled());
+  EXPECT_EQ(good("get /Root/Child Gauge.enabled")["value"], false);
+
+  // References are set by absolute path (inactive included) and print as paths.
+  good("set /Root/Child Gauge.other \"/Root/Twin[1]\"");
+  EXPECT_EQ(gauge->other.get(), twin1);
+  EXPECT_EQ(good("get /Root/Child Gauge.other")["value"], "/Root/Twin[1]");
+  good("set /Root/Child Gauge.other null");
+  EXPECT_TRUE(good("get /Root/Child Gauge.other")["value"].is_null());
+
+  // The whole component at once.
+  Json all = good("get /Root/Child Gauge")["value"];
+  EXPECT_EQ(all["count"], 7);
+  EXPECT_EQ(all["label"], "two words");
+}
+
+TEST_F(ConsoleTest, RefusedSetsLeaveTheFieldAsItWas) {
+  gauge->steps = {1, 2};
+  gauge->count = 3;
+  struct Case {
+    const char* line;
+    const char* says;
+  } cases[] = {
+      {"set /Root/Child Gauge.count {oops", "not valid JSON"},
+      {"set /Root/Child Gauge.count", "missing value"},
+      {"set /Root/Child Gauge.count \"three\"", "int"},
+      {"set /Root/Child Gauge.steps [4, \"x\", 6]", "[1]"},
+      {"set /Root/Child Gauge.updates 5", "read-only"},
+      {"set /Root/Child Gauge.nothing 5", "no field 'nothing'"},
+      {"set /Root/Child Rigidbodyx.mass 5", "unknown component type"},
+      {"set /Root/Child Gauge.other \"/Root/Gone\"", "Gone"},
+      {"set /Root/Child count 5", "unknown member"},
+      {"set /Root/Child Gauge. 5", "Type.member"},
+      {"set /Root/Gone Gauge.count 5", "no object"},
+      {"get /Root/Twin[0] Animator.state", "has no Animator"},
+  };
+  for (const auto& c : cases) {
+    std::string error = bad(c.line);
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.line << " -> " << error;
+  }
+  EXPECT_EQ(gauge->steps, (std::vector<int>{1, 2}));
+  EXPECT_EQ(gauge->count, 3);
+}
+
+TEST_F(ConsoleTest, SetMovesAndActivatesObjects) {
+  world->takeMoved();
+  Json o = good("set /Root/Child position [10, 1, 5]")["object"];
+  expectVec(o["position"], {10, 1, 5});
+  expectVec(o["localPosition"], {-5, 1, 0});  // back through the parent's yaw and offset
+  auto moved = world->takeMoved();
+  EXPECT_NE(std::find(moved.begin(), moved.end(), child), moved.end()) << "physics is told of the move";
+
+  good("set /Root/Twin[1] active true");
+  EXPECT_TRUE(twin1->activeInHierarchy());
+  good("set /Root active false");
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_EQ(good("get /Root/Child")["object"]["activeInHierarchy"], false);
+
+  good("set /Root/Child rotation [0, 180, 0]");
+  expectVec(good("get /Root/Child")["object"]["localRotation"], {0, 90, 0});
+  bad("set /Root active 1");
+  bad("set /Root position [1, 2]");
+  bad("set /Root layer 40");
+}
+
+TEST_F(ConsoleTest, CallInvokesOperationsByNameAndArity) {
+  EXPECT_EQ(good("call /Root/Child Gauge.Add 4")["value"], 4);
+  EXPECT_EQ(good("call /Root/Child Gauge.Add 1 2")["value"], 7);
+  EXPECT_EQ(good("call /Root/Child Gauge.Join \"a b\" c")["value"], "a b|c");
+  Json v = good("call /Root/Child Gauge.Aim [1, 2, 3]");
+  EXPECT_TRUE(v.contains("value") && v["value"].is_null());
+  EXPECT_EQ(gauge->target, (Vec3{1, 2, 3}));
+
+  EXPECT_NE(bad("call /Root/Child Gauge.Add").find("another number of arguments"), std::string::npos);
+  EXPECT_NE(bad("call /Root/Child Gauge.Add \"x\"").find("int"), std::string::npos);
+  EXPECT_NE(bad("call /Root/Child Gauge.Fly").find("no operation Fly"), std::string::npos);
+  EXPECT_NE(bad("call /Root/Child Gauge.Aim [1, 2").find("unbalanced"), std::string::npos);
+  bad("call /Root/Child Add 1");
+  EXPECT_EQ(gauge->count, 7);
+}
+
+TEST_F(ConsoleTest, StepRunsFramesAndTimescaleFreezesTime) {
+  Json s = good("step");
+  EXPECT_EQ(s["frame"], 1);
+  EXPECT_NEAR(s["time"].get<double>(), 1.0 / 60, 1e-6);
+  s = good("step 10 0.1");
+  EXPECT_EQ(s["frame"], 11);
+  EXPECT_NEAR(s["time"].get<double>(), 1.0 / 60 + 1.0, 1e-4);
+  EXPECT_EQ(gauge->updates, 11);
+  EXPECT_EQ(good("get /Root/Child Gauge.updates")["value"], 11);
+
+  EXPECT_EQ(good("timescale 0")["timeScale"], 0);
+  s = good("step 5 0.1");
+  EXPECT_EQ(s["frame"], 16);
+  EXPECT_NEAR(s["time"].get<double>(), 1.0 / 60 + 1.0, 1e-4);
+  Json t = good("time");
+  EXPECT_EQ(t["frame"], 16);
+  EXPECT_EQ(t["timeScale"], 0);
+  EXPECT_TRUE(t.contains("scene"));
+  good("step 0");
+  EXPECT_EQ(world->frameCount(), 16u);
+}
+
+TEST_F(ConsoleTest, FindAndTagAnswerActiveObjectsOnly) {
+  EXPECT_EQ(good("find Twin")["paths"], Json::parse(R"(["/Root/Twin"])"));
+  EXPECT_EQ(good("find Root/Child")["paths"], Json::parse(R"(["/Root/Child"])"));
+  EXPECT_EQ(good("find Nobody")["paths"], Json::array());
+  EXPECT_EQ(good("tag Marked")["paths"], Json::array());
+  twin1->setActive(true);
+  EXPECT_EQ(good("find Twin")["paths"].size(), 2u);
+  EXPECT_EQ(good("tag Marked")["paths"], Json::parse(R"(["/Root/Twin[1]"])"));
+}
+
+TEST_F(ConsoleTest, PrefsStoreTypedValuesAndTheVerbatimRestOfTheLine) {
+  good("prefs setstring Lang RU");
+  good("prefs setstring Motto  stay  \"calm\"");
+  good("prefs setstring Empty");
+  good("prefs setint Kill 42");
+  good("prefs setfloat Speed_Views 1.5");
+  EXPECT_EQ(world->prefs().getString("Lang"), "RU");
+  EXPECT_EQ(world->prefs().getString("Motto"), "stay  \"calm\"");
+  EXPECT_TRUE(world->prefs().hasKey("Empty"));
+  EXPECT_EQ(world->prefs().getString("Empty", "x"), "");
+
+  struct Case {
+    const char* key;
+    Json value;
+    Json type;
+  } cases[] = {{"Lang", "RU", "string"}, {"Kill", 42, "int"}, {"Speed_Views", 1.5, "float"}, {"Missing", nullptr, nullptr}};
+  for (const auto& c : cases) {
+    Json r = good(std::string("prefs get ") + c.key);
+    EXPECT_EQ(r["value"], c.value) << c.key;
+    EXPECT_EQ(r["type"], c.type) << c.key;
+  }
+
+  bad("prefs setint Kill many");
+  bad("prefs setint Kill 1.5");
+  bad("prefs setint Kill 99999999999");
+  bad("prefs setfloat Speed_Views");
+  bad("prefs put Kill 1");
+  bad("prefs get");
+  EXPECT_EQ(world->prefs().getInt("Kill"), 42);
+  good("prefs clear");
+  EXPECT_TRUE(good("prefs get Kill")["value"].is_null());
+}
+
+TEST_F(ConsoleTest, LogAnswersOnlyTheLinesSinceTheLastLog) {
+  good("log");
+  world->log().info("first");
+  world->log().warning("second");
+  Json r = good("log");
+  EXPECT_EQ(r["lines"], Json::parse(R"(["first", "second"])"));
+  EXPECT_EQ(r["entries"][1]["level"], "warning");
+  EXPECT_EQ(good("log")["lines"], Json::array());
+}
+
+TEST_F(ConsoleTest, SeedRepeatsTheRandomSequence) {
+  good("seed 77");
+  int a = world->random().range(0, 1000000);
+  good("seed 77");
+  EXPECT_EQ(world->random().range(0, 1000000), a);
+  good("screen 800 600");
+  EXPECT_EQ(world->screenWidth(), 800);
+  EXPECT_EQ(world->screenHeight(), 600);
+}
+
+TEST_F(ConsoleTest, QuitIsReported) {
+  EXPECT_FALSE(console->quitRequested());
+  good("quit");
+  EXPECT_TRUE(console->quitRequested());
+}
+
+}  // namespace
