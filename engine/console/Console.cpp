@@ -589,7 +589,8 @@ Json Console::cmdAnim(Args& a) {
   if (player)
     for (auto& n : layers::takeNewPlayed(*player)) played.push_back(n);
   Json r = ok();
-  r["state"] = fieldOr(machine, "state", Json());
+  Json state = fieldOr(machine, "state", Json());
+  r["state"] = state == "" ? Json() : state;  // a machine that never played is in no state
   r["clip"] = player ? layers::currentClip(*player) : Json();
   r["playing"] = fieldOr(player, "isPlaying", false);
   r["played"] = played;

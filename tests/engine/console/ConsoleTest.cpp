@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/input/Input.h"
 #include "tests/support/TestWorld.h"
 
 using namespace outpost;
@@ -366,6 +367,106 @@ TEST_F(ConsoleTest, QuitIsReported) {
   EXPECT_FALSE(console->quitRequested());
   good("quit");
   EXPECT_TRUE(console->quitRequested());
+}
+
+// The layers behind the console on a small scene: a canvas with buttons, a speaker, an
+// animated figure with a 3D label.
+class ConsoleSceneTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    good("load widgets.json");
+  }
+};
+
+TEST_F(ConsoleSceneTest, PointerCommandsFireBindingsAndRefuseWhatCannotTakeThem) {
+  good("press /UI/Fire");
+  Json a = good("anim /Hero");
+  EXPECT_EQ(a["state"], "Aim");
+  EXPECT_EQ(a["played"], Json::parse(R"(["Aim"])"));
+  EXPECT_EQ(good("audio /Speaker")["oneShots"], Json::array()) << "no click before the release";
+  good("release /UI/Fire");
+  EXPECT_EQ(good("audio /Speaker")["oneShots"], Json::parse(R"(["shot"])"));
+  good("click /UI/Fire");
+  EXPECT_EQ(good("anim /Hero")["played"], Json::parse(R"(["Aim"])")) << "only what is new since the last anim";
+  EXPECT_EQ(good("audio /Speaker")["oneShots"], Json::parse(R"(["shot"])"));
+
+  for (const char* cmd : {"press", "release", "click"}) {
+    EXPECT_NE(bad(std::string(cmd) + " /UI/Locked").find("not interactable"), std::string::npos) << cmd;
+    EXPECT_NE(bad(std::string(cmd) + " /UI/Hidden").find("not active"), std::string::npos) << cmd;
+  }
+  bad("click /Speaker");
+  bad("click /UI/Nothing");
+  EXPECT_EQ(good("audio /Speaker")["oneShots"], Json::array());
+}
+
+TEST_F(ConsoleSceneTest, AnimAudioAndTextReadThePresentation) {
+  Json a = good("anim /Hero");
+  EXPECT_TRUE(a["state"].is_null());
+  EXPECT_TRUE(a["clip"].is_null());
+  EXPECT_EQ(a["played"], Json::array());
+  good("call /Hero Animation.Play Wave");
+  good("call /Hero Animator.Play \"Run\"");
+  good("step");
+  a = good("anim /Hero");
+  EXPECT_EQ(a["clip"], "Wave");
+  EXPECT_EQ(a["state"], "Run");
+  EXPECT_EQ(a["playing"], true);
+  EXPECT_EQ(a["played"], Json::parse(R"(["Run", "Wave"])"));
+
+  Json s = good("audio /Speaker");
+  EXPECT_EQ(s["clip"], "hum");
+  EXPECT_EQ(s["volume"], 0.8);
+  EXPECT_EQ(s["enabled"], true);
+  EXPECT_EQ(s["playing"], false);
+  good("call /Speaker AudioSource.Play");
+  good("call /Speaker AudioSource.PlayOneShot step 1");
+  good("call /Speaker AudioSource.PlayOneShot step 0.5");
+  s = good("audio /Speaker");
+  EXPECT_EQ(s["playing"], true);
+  EXPECT_EQ(s["oneShots"], Json::parse(R"(["step", "step"])"));
+
+  Json t = good("text /UI/Label");
+  EXPECT_EQ(t, Json::parse(R"({"ok": true, "text": "Ready to go", "enabled": true, "bold": true})"));
+  good("set /UI/Label Text.text \"Go\"");
+  EXPECT_EQ(good("text /UI/Label")["text"], "Go");
+  EXPECT_EQ(good("text /Hero")["text"], "hero");
+
+  bad("anim /Speaker");
+  bad("audio /Hero");
+  bad("text /Speaker");
+}
+
+TEST_F(ConsoleSceneTest, HistoriesStartAfreshWhenTheSceneIsLoadedAgain) {
+  good("call /Speaker AudioSource.PlayOneShot old 1");
+  good("load widgets.json");
+  EXPECT_EQ(good("audio /Speaker")["oneShots"], Json::array());
+}
+
+TEST_F(ConsoleSceneTest, TouchAndAxisFeedTheInput) {
+  auto& input = world->require<InputSystem>();
+  good("touch 3 Began 100 200");
+  good("axis \"Mouse X\" 0.5");
+  good("axis Mouse Y -2");
+  good("step");
+  ASSERT_EQ(input.touchCount(), 1);
+  EXPECT_EQ(input.getTouch(0).fingerId, 3);
+  EXPECT_EQ(input.getTouch(0).phase, TouchPhase::Began);
+  EXPECT_EQ(input.getAxis("Mouse X"), 0.5f);
+  EXPECT_EQ(input.getAxis("Mouse Y"), -2.0f);
+  good("touch 3 Moved 110 190");
+  good("step");
+  EXPECT_EQ(input.getTouch(0).phase, TouchPhase::Moved);
+  EXPECT_EQ(input.getTouch(0).deltaPosition, (Vec2{10, -10}));
+  good("touch 3 Ended 110 190");
+  good("step 2");
+  EXPECT_EQ(input.touchCount(), 0);
+
+  EXPECT_NE(bad("touch 1 Tapped 0 0").find("unknown touch phase"), std::string::npos);
+  bad("touch one Began 0 0");
+  bad("touch 1 Began 0");
+  bad("axis \"Mouse X\"");
+  bad("axis \"Mouse X\" lots");
 }
 
 }  // namespace
