@@ -67,8 +67,8 @@ const TypeRegistry& types() {
 }
 
 struct Fixture : ::testing::Test {
+  std::vector<std::string> journal;  // outlives the World, whose teardown still sends hooks
   World w{types()};
-  std::vector<std::string> journal;
   Probe* probe(GameObject* o, const std::string& label) {
     auto* p = o->addComponent<Probe>();
     p->journal = &journal;
