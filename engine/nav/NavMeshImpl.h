@@ -1,0 +1,25 @@
+#pragma once
+// Private to engine/nav: the Detour objects behind NavMesh. Included from .cpp files only.
+#include "DetourNavMesh.h"
+#include "DetourNavMeshQuery.h"
+#include "engine/nav/NavMesh.h"
+
+namespace outpost {
+
+struct NavMesh::Impl {
+  NavSettings settings;
+  dtNavMesh* mesh = nullptr;
+  dtNavMeshQuery* query = nullptr;
+  dtQueryFilter filter;
+  int tiles = 0;
+  int polygons = 0;
+  ~Impl();
+
+  // Nearest polygon and point within the box, searching wider boxes up to `maxHalf` metres.
+  bool nearest(const float* p, float maxHalf, dtPolyRef& ref, float* out) const;
+};
+
+// Every walkable polygon carries this flag; the query filter asks for it.
+inline constexpr unsigned short kWalkFlag = 1;
+
+}  // namespace outpost
