@@ -307,10 +307,10 @@ void SceneLoader::build(const StagedScene& s) {
 GameObject* SceneLoader::loadTemplate(const std::string& path) {
   auto cached = resourceTemplates_.find(path);
   if (cached != resourceTemplates_.end() && cached->second) return cached->second.get();
-  fs::path rel = path;
-  for (const auto& part : rel)
-    if (part == "..") rel.clear();
-  if (path.empty() || rel.empty() || rel.is_absolute()) {
+  const fs::path rel = path;
+  bool outside = path.empty() || rel.is_absolute();
+  for (const auto& part : rel) outside = outside || part == "..";
+  if (outside) {
     world_.log().error("template '" + path + "': not a resource path below the content root");
     return nullptr;
   }

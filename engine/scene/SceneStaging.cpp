@@ -95,9 +95,18 @@ void mergeBlock(const std::string& block, const Json& j, const SourceLoc& loc, J
   }
 }
 
+// A field's place in its type's registration order (base fields first).
 size_t fieldOrder(const TypeInfo& t, const FieldInfo* f) {
-  auto all = t.allFields();
-  return static_cast<size_t>(std::find(all.begin(), all.end(), f) - all.begin());
+  size_t before = 0;
+  std::vector<const TypeInfo*> chain;
+  for (const TypeInfo* c = &t; c; c = c->base) chain.push_back(c);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const auto& fields = (*it)->fields;
+    for (size_t i = 0; i < fields.size(); ++i)
+      if (&fields[i] == f) return before + i;
+    before += fields.size();
+  }
+  return before;
 }
 
 std::string chain(const std::vector<std::string>& names, const std::string& last) {
@@ -393,8 +402,10 @@ void SceneStager::applyComponents(StagedObject& o, const Json& list, const Sourc
       }
       // Fields are set in the order the type registers them, whatever order the file uses.
       size_t order = fieldOrder(*type, f);
-      auto pos = std::find_if(sc.fields.begin(), sc.fields.end(),
-                              [&](const StagedField& s) { return fieldOrder(*type, s.field) > order; });
+      auto pos = sc.fields.end();
+      if (!sc.fields.empty() && fieldOrder(*type, sc.fields.back().field) > order)
+        pos = std::find_if(sc.fields.begin(), sc.fields.end(),
+                           [&](const StagedField& s) { return fieldOrder(*type, s.field) > order; });
       sc.fields.insert(pos, StagedField{f, v, fl});
     }
   }
