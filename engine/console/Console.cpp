@@ -1,7 +1,7 @@
 #include "engine/console/Console.h"
 
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -136,7 +136,10 @@ std::vector<Json> parseJsonArgs(const std::string& text) {
         } else if (d == '[' || d == '{') {
           ++depth;
         } else if (d == ']' || d == '}') {
-          if (--depth == 0) { ++i; break; }
+          if (--depth == 0) {
+            ++i;
+            break;
+          }
         }
       }
       if (depth != 0) throw std::runtime_error("argument " + std::to_string(out.size() + 1) + ": unbalanced brackets");
@@ -426,7 +429,9 @@ Json Console::cmdGet(Args& a) {
 }
 
 Json Console::cmdSet(Args& a) {
-  const char* usage = "set <path> <Type>.<field> <json> | set <path> active|position|rotation|localPosition|localRotation|localScale|tag|layer <json>";
+  const char* usage =
+      "set <path> <Type>.<field> <json> | set <path> "
+      "active|position|rotation|localPosition|localRotation|localScale|tag|layer <json>";
   std::string path = need(a, "path", usage);
   std::string member = need(a, "field", usage);
   std::string text = a.rest();

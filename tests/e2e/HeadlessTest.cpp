@@ -1,7 +1,9 @@
 // The real binary driven through its console: one JSON line a command, --strict, scene loads
 // that fail, preferences that persist between runs, and refused options.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -67,17 +69,17 @@ class Headless : public ::testing::Test {
 
 TEST_F(Headless, AnswersOneJsonLinePerCommandAndSkipsComments) {
   for (bool viaStdin : {false, true}) {
-    RunResult r = run(
-        "# a comment\n"
-        "\n"
-        "load alpha\n"
-        "   \n"
-        "step 3\n"
-        "get /Base/Lamp[1]\n"
-        "find Lamp\n"
-        "nonsense here\r\n"
-        "time\n",
-        "", viaStdin);
+    RunResult r =
+        run("# a comment\n"
+            "\n"
+            "load alpha\n"
+            "   \n"
+            "step 3\n"
+            "get /Base/Lamp[1]\n"
+            "find Lamp\n"
+            "nonsense here\r\n"
+            "time\n",
+            "", viaStdin);
     EXPECT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.lines.size(), 6u) << r.err;
     auto a = r.answers();
@@ -112,17 +114,17 @@ TEST_F(Headless, QuitEndsTheRun) {
 }
 
 TEST_F(Headless, AFailedLoadLeavesThePreviousSceneRunning) {
-  RunResult r = run(
-      "load alpha\n"
-      "step 2\n"
-      "load broken.json\n"
-      "load nosuchscene\n"
-      "load 7\n"
-      "time\n"
-      "get /Base\n"
-      "load 1\n"
-      "get /Base\n"
-      "get /Gate\n");
+  RunResult r =
+      run("load alpha\n"
+          "step 2\n"
+          "load broken.json\n"
+          "load nosuchscene\n"
+          "load 7\n"
+          "time\n"
+          "get /Base\n"
+          "load 1\n"
+          "get /Base\n"
+          "get /Gate\n");
   ASSERT_EQ(r.lines.size(), 10u) << r.err;
   auto a = r.answers();
   for (int i : {2, 3, 4}) {
@@ -149,6 +151,68 @@ TEST_F(Headless, PreferencesPersistAcrossRuns) {
   RunResult third = run("prefs get Kill\n");
   ASSERT_EQ(third.lines.size(), 1u);
   EXPECT_TRUE(third.answers()[0]["value"].is_null());
+}
+
+TEST_F(Headless, ScriptDrivesTheUiAndReadsThePresentation) {
+  RunResult r =
+      run("load widgets\n"
+          "click /UI/Fire\n"
+          "anim /Hero\n"
+          "audio /Speaker\n"
+          "set /UI/Label Text.text \"two  blanks\"\n"
+          "text /UI/Label\n"
+          "click /UI/Locked\n",
+          "--strict");
+  EXPECT_EQ(r.status, 1);
+  ASSERT_EQ(r.lines.size(), 7u) << r.err;
+  auto a = r.answers();
+  EXPECT_EQ(a[2]["played"], Json::parse(R"(["Aim"])"));
+  EXPECT_EQ(a[3]["oneShots"], Json::parse(R"(["shot"])"));
+  EXPECT_EQ(a[3]["volume"], 0.8);
+  EXPECT_EQ(a[5]["text"], "two  blanks");
+  EXPECT_NE(a[6]["error"].get<std::string>().find("not interactable"), std::string::npos);
+}
+
+// A driving process writes a command and waits for its answer before the next: every answer
+// must leave the binary at once, not when its output buffer fills.
+TEST_F(Headless, EachAnswerIsFlushedBeforeTheNextCommandArrives) {
+  int toChild[2], fromChild[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(fromChild), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(toChild[0], 0);
+    dup2(fromChild[1], 1);
+    close(toChild[1]);
+    close(fromChild[0]);
+    std::string prefs = (dir / "prefs.db").string();
+    execl(OUTPOST_BINARY, OUTPOST_BINARY, "--headless", "--prefs", prefs.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(toChild[0]);
+  close(fromChild[1]);
+  auto ask = [&](const std::string& cmd) {
+    std::string line = cmd + "\n";
+    EXPECT_EQ(write(toChild[1], line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    std::string answer;
+    char c = 0;
+    while (true) {
+      pollfd p{fromChild[0], POLLIN, 0};
+      if (poll(&p, 1, 20000) <= 0) return std::string("<no answer>");
+      if (read(fromChild[0], &c, 1) != 1) return std::string("<closed>");
+      if (c == '\n') return answer;
+      answer += c;
+    }
+  };
+  EXPECT_EQ(Json::parse(ask("step 2"))["frame"], 2);
+  EXPECT_EQ(Json::parse(ask("time"))["frame"], 2);
+  EXPECT_EQ(ask("quit"), R"({"ok":true})");
+  close(toChild[1]);
+  close(fromChild[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(Headless, BadOptionsExitWithStatusTwo) {

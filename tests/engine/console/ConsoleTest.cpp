@@ -1,9 +1,9 @@
 // The console in-process: argument reading, the answer of each command, and its refusals.
-#include "engine/console/Console.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/console/Console.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
 #include "tests/support/TestWorld.h"
 
 using namespace outpost;
@@ -27,8 +27,14 @@ void Gauge::reflect(TypeBuilder<Gauge>& b) {
   b.field("count", &Gauge::count).field("level", &Gauge::level).field("label", &Gauge::label);
   b.field("target", &Gauge::target).field("other", &Gauge::other).field("steps", &Gauge::steps);
   b.readOnly("updates", [](const Gauge& g) { return g.updates; });
-  b.op("Add", [](Gauge& g, int n) { g.count += n; return g.count; });
-  b.op("Add", [](Gauge& g, int a, int b) { g.count += a + b; return g.count; });
+  b.op("Add", [](Gauge& g, int n) {
+    g.count += n;
+    return g.count;
+  });
+  b.op("Add", [](Gauge& g, int a, int b) {
+    g.count += a + b;
+    return g.count;
+  });
   b.op("Aim", [](Gauge& g, Vec3 v) { g.target = v; });
   b.op("Join", [](Gauge& g, std::string a, std::string b) { return a + "|" + b; });
 }
@@ -79,7 +85,8 @@ TEST(ConsoleArgs, JsonArgumentsMayHoldBlanksAndBareWordsAreStrings) {
   EXPECT_TRUE(v[6].is_null());
   EXPECT_EQ(v[7], "Run");
   EXPECT_TRUE(parseJsonArgs("   ").empty());
-  for (const char* bad : {"[1, 2", "\"open", "[1,]", "{\"k\" 1}", "[1]x"}) EXPECT_THROW(parseJsonArgs(bad), std::runtime_error) << bad;
+  for (const char* bad : {"[1, 2", "\"open", "[1,]", "{\"k\" 1}", "[1]x"})
+    EXPECT_THROW(parseJsonArgs(bad), std::runtime_error) << bad;
 }
 
 TEST(ConsoleArgs, CommentsAndBlankLinesAreSkipped) {
@@ -325,7 +332,8 @@ TEST_F(ConsoleTest, PrefsStoreTypedValuesAndTheVerbatimRestOfTheLine) {
     const char* key;
     Json value;
     Json type;
-  } cases[] = {{"Lang", "RU", "string"}, {"Kill", 42, "int"}, {"Speed_Views", 1.5, "float"}, {"Missing", nullptr, nullptr}};
+  } cases[] = {
+      {"Lang", "RU", "string"}, {"Kill", 42, "int"}, {"Speed_Views", 1.5, "float"}, {"Missing", nullptr, nullptr}};
   for (const auto& c : cases) {
     Json r = good(std::string("prefs get ") + c.key);
     EXPECT_EQ(r["value"], c.value) << c.key;
@@ -441,6 +449,17 @@ TEST_F(ConsoleSceneTest, HistoriesStartAfreshWhenTheSceneIsLoadedAgain) {
   good("call /Speaker AudioSource.PlayOneShot old 1");
   good("load widgets.json");
   EXPECT_EQ(good("audio /Speaker")["oneShots"], Json::array());
+}
+
+TEST_F(ConsoleSceneTest, ColliderFollowsAPositionSet) {
+  auto& physics = world->require<PhysicsSystem>();
+  good("step");
+  good("set /Crate position [0, 0, 10]");
+  good("step");
+  RaycastHit hit;
+  ASSERT_TRUE(physics.raycast({0, 0, -5}, Vec3::forward(), hit));
+  EXPECT_EQ(hit.gameObject(), world->findPath("/Crate"));
+  EXPECT_NEAR(hit.point.z, 9.5f, 1e-3);
 }
 
 TEST_F(ConsoleSceneTest, TouchAndAxisFeedTheInput) {
