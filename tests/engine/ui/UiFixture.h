@@ -12,9 +12,12 @@ namespace outpost::test {
 
 class UiFixture : public ::testing::Test {
  protected:
-  std::unique_ptr<World> w = makeWorld();
-  UISystem& ui = w->require<UISystem>();
-  InputSystem& input = w->require<InputSystem>();
+  explicit UiFixture(std::unique_ptr<World> world = makeWorld())
+      : w(std::move(world)), ui(w->require<UISystem>()), input(w->require<InputSystem>()) {}
+
+  std::unique_ptr<World> w;
+  UISystem& ui;
+  InputSystem& input;
   GameObject* canvas = nullptr;
 
   void SetUp() override {
