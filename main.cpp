@@ -76,7 +76,7 @@ int runHeadless(const HeadlessOptions& opt) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (outpost::isConsoleComment(line)) continue;
     outpost::Json answer = console.run(line);
-    std::cout << outpost::tidyFloats(answer).dump(-1, ' ', false, outpost::Json::error_handler_t::replace) << std::endl;
+    std::cout << outpost::formatAnswer(answer) << std::endl;
     if (opt.strict && !answer.value("ok", false)) return 1;
     if (console.quitRequested()) break;
   }

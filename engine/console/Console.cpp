@@ -168,30 +168,75 @@ bool isConsoleComment(const std::string& line) {
   return true;
 }
 
-Json tidyFloats(Json j) {
-  if (j.is_number_float()) {
-    double d = j.get<double>();
-    if (std::isfinite(d) && std::fabs(d) <= FLT_MAX && static_cast<double>(static_cast<float>(d)) == d) {
-      float f = static_cast<float>(d);
-      char buf[32];
-      auto [p, ec] = std::to_chars(buf, buf + sizeof buf, f);
-      if (ec == std::errc()) return Json(std::stod(std::string(buf, p)));
-    }
-    if (!std::isfinite(d)) return Json();  // JSON has no spelling for it; dump would say null too
-    return j;
+namespace {
+void writeNumber(std::string& out, double d) {
+  if (!std::isfinite(d)) {
+    out += "null";  // JSON has no spelling for it
+    return;
   }
-  if (j.is_array() || j.is_object())
-    for (auto& v : j) v = tidyFloats(std::move(v));
-  return j;
+  if (d == 0) d = 0;  // no "-0.0"
+  char buf[40];
+  std::to_chars_result res;
+  if (std::fabs(d) <= FLT_MAX && static_cast<double>(static_cast<float>(d)) == d)
+    res = std::to_chars(buf, buf + sizeof buf, static_cast<float>(d));
+  else
+    res = std::to_chars(buf, buf + sizeof buf, d);
+  std::string s(buf, res.ptr);
+  if (s.find_first_of(".e") == std::string::npos) s += ".0";  // stays a real number when read back
+  out += s;
+}
+
+void writeJson(std::string& out, const Json& j, bool top) {
+  switch (j.type()) {
+    case Json::value_t::number_float:
+      writeNumber(out, j.get<double>());
+      return;
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& v : j) {
+        if (!first) out += ", ";
+        first = false;
+        writeJson(out, v, false);
+      }
+      out += ']';
+      return;
+    }
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      auto member = [&](const std::string& k, const Json& v) {
+        if (!first) out += ", ";
+        first = false;
+        out += Json(k).dump(-1, ' ', false, Json::error_handler_t::replace);
+        out += ": ";
+        writeJson(out, v, false);
+      };
+      // An answer leads with "ok" (and "error"), as scripts read it.
+      if (top && j.contains("ok")) member("ok", j["ok"]);
+      if (top && j.contains("error")) member("error", j["error"]);
+      for (auto it = j.begin(); it != j.end(); ++it)
+        if (!top || (it.key() != "ok" && it.key() != "error")) member(it.key(), it.value());
+      out += '}';
+      return;
+    }
+    default:
+      out += j.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+}
+}  // namespace
+
+std::string formatAnswer(const Json& answer) {
+  std::string out;
+  writeJson(out, answer, true);
+  return out;
 }
 
 // ---------------------------------------------------------------- the console
 
 Console::Console(World& world) : world_(world) {}
 
-std::string Console::execute(const std::string& line) {
-  return tidyFloats(run(line)).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+std::string Console::execute(const std::string& line) { return formatAnswer(run(line)); }
 
 Json Console::run(const std::string& line) {
   try {
@@ -369,6 +414,18 @@ Json Console::cmdCall(Args& a) {
   return r;
 }
 
+namespace {
+// Euler read-backs carry conversion noise (15.000001, 359.99997); a ten-thousandth of a degree
+// is far below anything a script compares, and whole angles then read as written.
+Json eulerJson(Vec3 e) {
+  auto tidy = [](float a) {
+    float r = std::round(a * 10000.0f) / 10000.0f;
+    return r >= 360.0f ? r - 360.0f : r;
+  };
+  return vecToJson(Vec3{tidy(e.x), tidy(e.y), tidy(e.z)});
+}
+}  // namespace
+
 Json Console::describe(const GameObject& o) const {
   const Transform& t = o.transform();
   Json comps = Json::array();
@@ -382,9 +439,9 @@ Json Console::describe(const GameObject& o) const {
               {"active", o.activeSelf()},
               {"activeInHierarchy", o.activeInHierarchy()},
               {"position", vecToJson(t.position())},
-              {"rotation", vecToJson(t.eulerAngles())},
+              {"rotation", eulerJson(t.eulerAngles())},
               {"localPosition", vecToJson(t.localPosition())},
-              {"localRotation", vecToJson(t.localEulerAngles())},
+              {"localRotation", eulerJson(t.localEulerAngles())},
               {"localScale", vecToJson(t.localScale())},
               {"components", comps},
               {"children", children}};

@@ -41,9 +41,10 @@ std::vector<Json> parseJsonArgs(const std::string& text);
 // True for lines the runner skips without an answer: blank lines and # comments.
 bool isConsoleComment(const std::string& line);
 
-// Floats travel as JSON doubles; a float's exact double (0.10000000149011612) is printed as
-// its shortest float spelling (0.1) so that scripts read the values they wrote.
-Json tidyFloats(Json j);
+// One answer as one line: "ok" first (then "error"), ", " and ": " between items. Floats
+// travel as JSON doubles; a float's exact double (0.10000000149011612) is printed as its
+// shortest float spelling (0.1), so that scripts read back the values they wrote.
+std::string formatAnswer(const Json& answer);
 
 class Console {
  public:

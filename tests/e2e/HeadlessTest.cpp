@@ -46,12 +46,13 @@ class Headless : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   // Runs the binary on `script`, through --script or piped to standard input.
-  RunResult run(const std::string& script, const std::string& extra = "", bool viaStdin = false) {
+  RunResult run(const std::string& script, const std::string& extra = "", bool viaStdin = false,
+                const std::string& content = std::string(OUTPOST_SOURCE_DIR) + "/tests/e2e/fixtures") {
     fs::path scriptFile = dir / ("script" + std::to_string(++runs) + ".txt");
     std::ofstream(scriptFile) << script;
     fs::path out = dir / "out.txt", err = dir / "err.txt";
-    std::string cmd = std::string("'") + OUTPOST_BINARY + "' --headless --content '" + OUTPOST_SOURCE_DIR +
-                      "/tests/e2e/fixtures' --prefs '" + (dir / "prefs.db").string() + "' " + extra;
+    std::string cmd = std::string("'") + OUTPOST_BINARY + "' --headless --content '" + content + "' --prefs '" +
+                      (dir / "prefs.db").string() + "' " + extra;
     cmd += viaStdin ? " < '" + scriptFile.string() + "'" : " --script '" + scriptFile.string() + "' < /dev/null";
     cmd += " > '" + out.string() + "' 2> '" + err.string() + "'";
     int raw = std::system(cmd.c_str());
@@ -207,12 +208,32 @@ TEST_F(Headless, EachAnswerIsFlushedBeforeTheNextCommandArrives) {
   };
   EXPECT_EQ(Json::parse(ask("step 2"))["frame"], 2);
   EXPECT_EQ(Json::parse(ask("time"))["frame"], 2);
-  EXPECT_EQ(ask("quit"), R"({"ok":true})");
+  EXPECT_EQ(ask("quit"), R"({"ok": true})");
   close(toChild[1]);
   close(fromChild[0]);
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Every script under tests/e2e/scripts runs on the shipped content under --strict, so each of
+// its commands must succeed, and answers one line per command.
+TEST_F(Headless, ScriptsRunCleanOnTheShippedContent) {
+  fs::path scripts = fs::path(OUTPOST_SOURCE_DIR) / "tests/e2e/scripts";
+  int seen = 0;
+  for (const auto& entry : fs::directory_iterator(scripts)) {
+    if (entry.path().extension() != ".txt") continue;
+    ++seen;
+    std::string text = readFile(entry.path());
+    size_t commands = 0;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+      if (l.find_first_not_of(" \t") != std::string::npos && l[l.find_first_not_of(" \t")] != '#') ++commands;
+    RunResult r = run(text, "--strict", false, std::string(OUTPOST_SOURCE_DIR) + "/content");
+    EXPECT_EQ(r.status, 0) << entry.path() << ": " << (r.lines.empty() ? r.err : r.lines.back());
+    EXPECT_EQ(r.lines.size(), commands) << entry.path();
+  }
+  EXPECT_GT(seen, 0);
 }
 
 TEST_F(Headless, BadOptionsExitWithStatusTwo) {

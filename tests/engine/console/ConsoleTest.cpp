@@ -96,10 +96,12 @@ TEST(ConsoleArgs, CommentsAndBlankLinesAreSkipped) {
   EXPECT_FALSE(isConsoleComment("step # 3"));
 }
 
-TEST(ConsoleArgs, FloatsPrintAsTheirShortestSpelling) {
-  EXPECT_EQ(tidyFloats(Json(0.1f)).dump(), "0.1");
-  EXPECT_EQ(tidyFloats(Json::array({1.0f / 3, 0.1})).dump(), "[0.33333334,0.1]");
-  EXPECT_EQ(tidyFloats(Json(1e300)).dump(), "1e+300");
+TEST(ConsoleArgs, AnswersLeadWithOkAndPrintFloatsAsWritten) {
+  Json a = {{"value", {0.1f, 1.0f / 3, 2.0f, -0.0f, 1e300, 7}}, {"error", "why"}, {"ok", false}, {"b", "x\"y"}};
+  EXPECT_EQ(formatAnswer(a),
+            R"({"ok": false, "error": "why", "b": "x\"y", "value": [0.1, 0.33333334, 2.0, 0.0, 1e+300, 7]})");
+  EXPECT_EQ(formatAnswer(Json{{"ok", true}, {"v", {{"ok", 1}, {"a", nullptr}}}}),
+            R"({"ok": true, "v": {"a": null, "ok": 1}})");
 }
 
 class ConsoleTest : public ::testing::Test {
