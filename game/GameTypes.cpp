@@ -1,10 +1,39 @@
 #include "game/GameTypes.h"
 
 #include "engine/Engine.h"
+#include "game/monsters/EnemuCreate.h"
+#include "game/monsters/Monster.h"
+#include "game/monsters/MonsterAttack.h"
+#include "game/monsters/SoundMonster.h"
+#include "game/movement/MoveController.h"
+#include "game/movement/MoveJoystick.h"
+#include "game/movement/PlayerCameraController.h"
+#include "game/movement/ViewController.h"
+#include "game/player/HeathController.h"
+#include "game/player/ShotAim.h"
+#include "game/player/UIControl.h"
+#include "game/player/WaterDie.h"
+#include "game/player/Weapon.h"
+#include "game/player/WeaponSway.h"
 
 namespace outpost {
 
-void registerGameTypes(TypeRegistry& r) { (void)r; }
+void registerGameTypes(TypeRegistry& r) {
+  r.add<MoveController>();
+  r.add<MoveJoystick>();
+  r.add<ViewController>();
+  r.add<PlayerCameraController>();
+  r.add<Monster>();
+  r.add<MonsterAttack>();
+  r.add<EnemuCreate>();
+  r.add<SoundMonster>();
+  r.add<water_die>();
+  r.add<UIControl>();
+  r.add<Weapon>();
+  r.add<WeaponSway>();
+  r.add<ShotAim>();
+  r.add<HeathController>();
+}
 
 const TypeRegistry& productTypes() {
   // Built once, then only read: type metadata is not per-device state.
