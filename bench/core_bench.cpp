@@ -2,6 +2,7 @@
 // and loading a large scene file.
 #include <benchmark/benchmark.h>
 
+#include <sstream>
 #include <string>
 
 #include "engine/Engine.h"
@@ -11,6 +12,12 @@
 using namespace outpost;
 
 namespace {
+
+std::string numbered(const char* prefix, int i) {
+  std::string s = prefix;
+  s += std::to_string(i);
+  return s;
+}
 
 class EmptyUpdate : public Behaviour {
   OUTPOST_COMPONENT(EmptyUpdate, Behaviour)
@@ -44,7 +51,7 @@ const TypeRegistry& benchTypes() {
 
 void BM_FrameWith10kEmptyUpdates(benchmark::State& state) {
   World w(benchTypes());
-  for (int i = 0; i < 10000; ++i) w.createObject("B" + std::to_string(i))->addComponent<EmptyUpdate>();
+  for (int i = 0; i < 10000; ++i) w.createObject(numbered("B", i))->addComponent<EmptyUpdate>();
   w.step(1.0f / 60);  // Start runs here
   for (auto _ : state) w.step(1.0f / 60);
   state.counters["behaviours"] = 10000;
@@ -55,9 +62,9 @@ BENCHMARK(BM_FrameWith10kEmptyUpdates)->Unit(benchmark::kMicrosecond);
 void BM_FindByName(benchmark::State& state) {
   World w(benchTypes());
   const int n = static_cast<int>(state.range(0));
-  for (int i = 0; i < n; ++i) w.createObject("Obj_" + std::to_string(i));
+  for (int i = 0; i < n; ++i) w.createObject(numbered("Obj_", i));
   std::vector<std::string> names;
-  for (int i = 0; i < 1000; ++i) names.push_back("Obj_" + std::to_string((i * 7919) % n));
+  for (int i = 0; i < 1000; ++i) names.push_back(numbered("Obj_", (i * 7919) % n));
   for (auto _ : state)
     for (const auto& name : names) benchmark::DoNotOptimize(w.find(name));
 }
@@ -66,9 +73,9 @@ BENCHMARK(BM_FindByName)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kM
 void BM_FindByTag(benchmark::State& state) {
   World w(benchTypes());
   const int n = static_cast<int>(state.range(0));
-  for (int i = 0; i < n; ++i) w.createObject("Obj_" + std::to_string(i))->setTag("Tag_" + std::to_string(i % 100));
+  for (int i = 0; i < n; ++i) w.createObject(numbered("Obj_", i))->setTag(numbered("Tag_", i % 100));
   std::vector<std::string> tags;
-  for (int i = 0; i < 1000; ++i) tags.push_back("Tag_" + std::to_string(i % 100));
+  for (int i = 0; i < 1000; ++i) tags.push_back(numbered("Tag_", i % 100));
   for (auto _ : state)
     for (const auto& tag : tags) benchmark::DoNotOptimize(w.findWithTag(tag));
 }
@@ -77,21 +84,23 @@ BENCHMARK(BM_FindByTag)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMi
 // 5,000 objects: 50 groups of a root and 99 children, half from a template, each with a
 // component of a few fields and a reference to its group's root.
 std::string bigScene() {
-  std::string s = R"({"format": 1, "templates": {"Box": {"tag": "Box", "components": [{"type": "Payload", "count": 1}]}}, "objects": [)";
+  std::ostringstream s;
+  s << R"({"format": 1, "templates": {"Box": {"tag": "Box", "components": [{"type": "Payload", "count": 1}]}}, )"
+    << R"("objects": [)";
   for (int g = 0; g < 50; ++g) {
-    if (g) s += ",";
-    s += R"({"name": "G)" + std::to_string(g) + R"(", "position": [1, 2, 3], "children": [)";
+    s << (g ? "," : "") << R"({"name": "G)" << g << R"(", "position": [1, 2, 3], "children": [)";
     for (int c = 0; c < 99; ++c) {
-      if (c) s += ",";
-      std::string name = "\"C" + std::to_string(c) + "\"";
+      s << (c ? "," : "");
       if (c % 2)
-        s += R"({"template": "Box", "name": )" + name + R"(, "position": [0, 1, 2]})";
+        s << R"({"template": "Box", "name": "C)" << c << R"(", "position": [0, 1, 2]})";
       else
-        s += R"({"name": )" + name + R"(, "rotation": [0, 90, 0], "components": [{"type": "Payload", "count": 3, "speed": 2.5, "offset": [1, 1, 1], "target": ".."}]})";
+        s << R"({"name": "C)" << c << R"(", "rotation": [0, 90, 0], "components": [{"type": "Payload", "count": 3, )"
+          << R"("speed": 2.5, "offset": [1, 1, 1], "target": ".."}]})";
     }
-    s += "]}";
+    s << "]}";
   }
-  return s + "]}";
+  s << "]}";
+  return s.str();
 }
 
 void BM_LoadScene5000Objects(benchmark::State& state) {

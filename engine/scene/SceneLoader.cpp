@@ -128,7 +128,7 @@ struct Built {
 // forward as well as backward.
 GameObject* createTree(World& w, const StagedObject& n, GameObject* parent, const std::string* templateName,
                        std::vector<Built>& out) {
-  GameObject* o = templateName ? w.createPrototype(*templateName, n.name)
+  GameObject* o = templateName                      ? w.createPrototype(*templateName, n.name)
                   : parent && parent->isPrototype() ? w.createObject(n.name, parent)
                                                     : w.createDormantObject(n.name, parent);
   o->setTag(n.tag);
@@ -203,8 +203,7 @@ SceneLoader::Source SceneLoader::resolve(const std::string& request) const {
                   (request.size() > 5 && request.compare(request.size() - 5, 5, ".json") == 0);
   if (allDigits(request)) {
     for (const auto& e : sceneList())
-      if (request.size() < 9 && e.index == std::stoi(request))
-        return Source{root / e.file, "", "", e};
+      if (request.size() < 9 && e.index == std::stoi(request)) return Source{root / e.file, "", "", e};
     throw SceneError("no scene with index " + request + " in the scene list");
   }
   std::error_code ec;
@@ -256,7 +255,8 @@ SceneResult SceneLoader::loadSource(const Source& src) {
   }
 
   std::string name = staged.name;
-  if (name.empty()) name = src.entry ? src.entry->name : fs::path(src.file ? src.file->string() : src.label).stem().string();
+  if (name.empty())
+    name = src.entry ? src.entry->name : fs::path(src.file ? src.file->string() : src.label).stem().string();
   int index = staged.index ? *staged.index : src.entry ? src.entry->index : -1;
 
   world_.notifySceneUnloading();

@@ -14,9 +14,12 @@ SourceLoc SourceLoc::at(const std::string& key) const {
   std::string escaped;
   escaped.reserve(key.size());
   for (char c : key) {
-    if (c == '~') escaped += "~0";
-    else if (c == '/') escaped += "~1";
-    else escaped += c;
+    if (c == '~')
+      escaped += "~0";
+    else if (c == '/')
+      escaped += "~1";
+    else
+      escaped += c;
   }
   return {file, pointer + "/" + escaped};
 }
@@ -88,8 +91,12 @@ void mergeBlock(const std::string& block, const Json& j, const SourceLoc& loc, J
       case Kind::Number:
         if (!v.is_number()) throw SceneError(loc.at(k), "expected a number");
         break;
-      case Kind::Bool: readBool(v, loc.at(k)); break;
-      case Kind::Vec3: readVec3(v, loc.at(k)); break;
+      case Kind::Bool:
+        readBool(v, loc.at(k));
+        break;
+      case Kind::Vec3:
+        readVec3(v, loc.at(k));
+        break;
     }
     settings[block][k] = v;
   }
@@ -179,8 +186,8 @@ StagedObject SceneStager::stageTemplateFile(const fs::path& file) {
   std::string stem = file.stem().string();
   SourceLoc loc{label, ""};
   if (!doc.is_object()) throw SceneError(loc, "expected an object");
-  bool isDocument = doc.contains("format") || doc.contains("templates") || doc.contains("objects") ||
-                    doc.contains("include");
+  bool isDocument =
+      doc.contains("format") || doc.contains("templates") || doc.contains("objects") || doc.contains("include");
   StagedScene s;
   Pending p;
   StagedObject out;
@@ -192,10 +199,14 @@ StagedObject SceneStager::stageTemplateFile(const fs::path& file) {
     p.stackLabels.push_back(label);
     readDocument(doc, label, file.parent_path(), s, p);
     finish(s, p);
-    if (s.templates.count(stem)) out = s.templates.at(stem);
-    else if (s.templates.size() == 1) out = s.templates.begin()->second;
-    else if (s.templates.empty() && s.objects.size() == 1) out = s.objects.front();
-    else throw SceneError(loc, "holds no single template (name one '" + stem + "')");
+    if (s.templates.count(stem))
+      out = s.templates.at(stem);
+    else if (s.templates.size() == 1)
+      out = s.templates.begin()->second;
+    else if (s.templates.empty() && s.objects.size() == 1)
+      out = s.objects.front();
+    else
+      throw SceneError(loc, "holds no single template (name one '" + stem + "')");
   } else {
     StagedObject o;
     if (doc.contains("template")) {
@@ -256,8 +267,7 @@ void SceneStager::readDocument(const Json& doc, const std::string& label, const 
   }
 }
 
-void SceneStager::include(const Json& entry, const SourceLoc& loc, const fs::path& dir, StagedScene& out,
-                          Pending& p) {
+void SceneStager::include(const Json& entry, const SourceLoc& loc, const fs::path& dir, StagedScene& out, Pending& p) {
   std::string name = readString(entry, loc, "a file name");
   fs::path file = name;
   std::error_code ec;
@@ -316,8 +326,10 @@ StagedObject SceneStager::stageObject(const Json& def, const SourceLoc& loc, Pen
   if (!def.is_object()) throw SceneError(loc, "expected an object");
   StagedObject o;
   auto t = def.find("template");
-  if (t != def.end()) o = resolveTemplate(readString(*t, loc.at("template"), "a template name"), loc.at("template"), p);
-  else if (!def.contains("name")) throw SceneError(loc, "an object needs a \"name\"");
+  if (t != def.end())
+    o = resolveTemplate(readString(*t, loc.at("template"), "a template name"), loc.at("template"), p);
+  else if (!def.contains("name"))
+    throw SceneError(loc, "an object needs a \"name\"");
   applyDefinition(o, def, loc, p);
   o.loc = loc;
   return o;
@@ -431,8 +443,10 @@ void SceneStager::applyChildren(StagedObject& o, const Json& list, const SourceL
       // A child built from its own template replaces an inherited child of its name.
       StagedObject child = stageObject(c, cl, p);
       size_t j = inheritedNamed(child.name);
-      if (j == SIZE_MAX) o.children.push_back(std::move(child));
-      else o.children[j] = std::move(child);
+      if (j == SIZE_MAX)
+        o.children.push_back(std::move(child));
+      else
+        o.children[j] = std::move(child);
       continue;
     }
     auto nj = c.find("name");

@@ -99,8 +99,7 @@ class SceneStager {
 
   void readDocument(const Json& doc, const std::string& label, const std::filesystem::path& dir, StagedScene& out,
                     Pending& p);
-  void include(const Json& entry, const SourceLoc& loc, const std::filesystem::path& dir, StagedScene& out,
-               Pending& p);
+  void include(const Json& entry, const SourceLoc& loc, const std::filesystem::path& dir, StagedScene& out, Pending& p);
   void finish(StagedScene& out, Pending& p);
   StagedObject stageObject(const Json& def, const SourceLoc& loc, Pending& p);
   void applyDefinition(StagedObject& o, const Json& def, const SourceLoc& loc, Pending& p);

@@ -81,7 +81,8 @@ TEST_F(SceneTest, TemplatesMergeComponentsByTypeAndChildrenByName) {
        "components": [{"type": "Holder", "count": 10}, {"type": "Holder", "count": 20}, {"type": "Marker", "enabled": false}],
        "children": [{"name": "Arm", "components": [{"type": "Holder", "label": "arm"}]}, {"name": "Arm"}]},
       {"template": "Base", "position": [0, 0, 9]}
-    ]})").ok);
+    ]})")
+                  .ok);
 
   GameObject* boss = at("/Boss");
   ASSERT_NE(boss, nullptr);
@@ -129,7 +130,8 @@ TEST_F(SceneTest, TemplateReferencesHoldPrototypesAndRelativeReferencesStayInsid
       {"name": "Spawner", "components": [{"type": "Holder", "target": "$Turret"}, {"type": "Marker", "other": "$Shell"}]},
       {"template": "Turret", "name": "T1"},
       {"template": "Turret", "name": "T2"}
-    ]})").ok);
+    ]})")
+                  .ok);
 
   Holder& spawner = comp<Holder>("/Spawner");
   GameObject* proto = spawner.target.get();
