@@ -58,6 +58,10 @@ int runHeadless(const HeadlessOptions& opt) {
   }
   std::istream& in = opt.script.empty() ? std::cin : file;
 
+  std::error_code ec;
+  if (!opt.content.empty() && !std::filesystem::is_directory(opt.content, ec))
+    return badOption("the content folder '" + opt.content + "' does not exist");
+
   outpost::World world(outpost::productTypes(), opt.seed);
   outpost::EngineOptions eo;
   eo.contentRoot = opt.content.empty() ? defaultContentRoot() : opt.content;

@@ -246,6 +246,8 @@ Json Console::run(const std::string& line) {
     return dispatch(*cmd, args);
   } catch (const std::exception& e) {
     return Json{{"ok", false}, {"error", e.what()}};
+  } catch (...) {
+    return Json{{"ok", false}, {"error", "the command failed with an unknown exception"}};
   }
 }
 

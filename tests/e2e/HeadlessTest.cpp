@@ -237,7 +237,8 @@ TEST_F(Headless, ScriptsRunCleanOnTheShippedContent) {
 }
 
 TEST_F(Headless, BadOptionsExitWithStatusTwo) {
-  for (const char* extra : {"--seed", "--seed abc", "--frobnicate", "--script /no/such/script.txt"}) {
+  for (const char* extra :
+       {"--seed", "--seed abc", "--frobnicate", "--script /no/such/script.txt", "--content /no/such/content"}) {
     std::string cmd = std::string("'") + OUTPOST_BINARY + "' --headless " + extra + " < /dev/null > /dev/null 2> '" +
                       (dir / "err.txt").string() + "'";
     int raw = std::system(cmd.c_str());
