@@ -110,7 +110,6 @@ class UIControl : public Behaviour {
   // The player's death state: shared by the water volume and the monsters' blows.
   void DeathState();
 
-  void Start() override;
   void Update() override;
 
   // The Weapon on `weapon_berreta` (the gun in hand); throws MissingReference without one.

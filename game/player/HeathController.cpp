@@ -1,0 +1,137 @@
+#include "game/player/HeathController.h"
+
+#include <cstdio>
+
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/present/Animation.h"
+#include "engine/present/Animator.h"
+#include "game/monsters/Monster.h"
+#include "game/player/Lookup.h"
+#include "game/player/UIControl.h"
+
+namespace outpost {
+
+namespace {
+
+// The box's name carries a real number as a float prints: at most seven significant digits,
+// no exponent below 10^7, no trailing zeros ("Ammo_4521337", "Ammo_812.5").
+std::string boxName(float n) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "Ammo_%.7g", static_cast<double>(n));
+  return buf;
+}
+
+}  // namespace
+
+void HeathController::reflect(TypeBuilder<HeathController>& b) {
+  b.field("health", &HeathController::health)
+      .field("MonsterModel", &HeathController::MonsterModel)
+      .field("AmmoBox", &HeathController::AmmoBox)
+      .field("Heliecopter", &HeathController::Heliecopter)
+      .field("UIControl", &HeathController::UIControl)
+      .field("boss", &HeathController::boss)
+      .field("firts", &HeathController::firts)
+      .field("online", &HeathController::online)
+      .field("DIE", &HeathController::DIE)
+      .field("update_f", &HeathController::update_f);
+  b.op("ApplyDamage", &HeathController::ApplyDamage)
+      .op("ApplyDamageOnline", &HeathController::ApplyDamageOnline)
+      .op("Die_now", &HeathController::Die_now)
+      .op("update_UI", &HeathController::update_UI);
+}
+
+void HeathController::ApplyDamage(float damage) {
+  if (online) return;  // the networked damage is sent to every device by the session layer
+
+  health -= damage;
+  if (health > 0 || DIE) return;
+  DIE = true;  // first: whatever below fails, this death is never handled twice
+
+  World& w = world();
+  GameObject& self = gameObject();
+
+  // A scene without the hub still lets its monsters die; only the level's counters are lost.
+  if (GameObject* ui = w.find("UI"); ui && ui->getComponent<outpost::UIControl>()) {
+    auto* hub = ui->getComponent<outpost::UIControl>();
+    hub->CountKill += 1;
+    if (firts) hub->CountMonsters_2 -= 1;
+    else hub->CountMonsters -= 1;
+  } else {
+    w.log().warning("HeathController on " + self.path() + ": no hub named UI to count the kill");
+  }
+  w.prefs().setInt("Kill", w.prefs().getInt("Kill") + 1);
+
+  auto* body = self.getComponent<Rigidbody>();
+  if (!body) body = self.addComponent<Rigidbody>();
+  body->useGravity = true;
+
+  if (auto* brain = self.getComponent<Monster>()) self.removeComponent(brain);
+  if (auto* agent = self.getComponent<NavMeshAgent>()) self.removeComponent(agent);
+
+  // The removal is booked before the cosmetic steps, so that a scene that left the model or
+  // the box empty still loses its dead monster.
+  w.destroy(&self, kRemoveAfter);
+
+  componentOn<Animator>(MonsterModel, "MonsterModel").Play("Die");
+  if (boss) componentOn<Animation>(Heliecopter, "Heliecopter").Play("scene");
+
+  GameObject* box = w.instantiate(*AmmoBox, self.transform().position(), Quat::identity());
+  box->setName(boxName(w.random().range(1.0f, 9999999.0f)));
+}
+
+void HeathController::ApplyDamageOnline(float damage) {
+  health -= damage;
+  if (health > 0 || DIE) return;
+  DIE = true;
+  World& w = world();
+  GameObject& self = gameObject();
+  if (auto* ui = UIControl.get()) {
+    if (auto* hub = ui->getComponent<outpost::UIControl>()) {
+      hub->CountKill += 1;
+      if (firts) hub->CountMonsters_2 -= 1;
+      else hub->CountMonsters -= 1;
+    }
+  }
+  w.prefs().setInt("Kill", w.prefs().getInt("Kill") + 1);
+  if (!self.getComponent<Rigidbody>()) self.addComponent<Rigidbody>()->useGravity = true;
+  if (self.getComponent("MonsterOnline")) w.invoke(self, "MonsterOnline.DIE_OK", {});
+  if (auto* agent = self.getComponent<NavMeshAgent>()) self.removeComponent(agent);
+  w.destroy(&self, kRemoveAfter);
+  componentOn<Animator>(MonsterModel, "MonsterModel").Play("Die");
+  if (boss) componentOn<Animation>(Heliecopter, "Heliecopter").Play("scene");
+  GameObject* box = w.instantiate(*AmmoBox, self.transform().position(), Quat::identity());
+  box->setName(boxName(w.random().range(1.0f, 9999999.0f)));
+}
+
+void HeathController::Die_now() {
+  World& w = world();
+  GameObject& self = gameObject();
+  if (!self.getComponent<Rigidbody>()) self.addComponent<Rigidbody>()->useGravity = true;
+  if (auto* agent = self.getComponent<NavMeshAgent>()) {
+    self.removeComponent(agent);
+    componentOn<Animator>(MonsterModel, "MonsterModel").Play("Die");
+  }
+  if (boss) componentOn<Animation>(Heliecopter, "Heliecopter").Play("scene");
+  w.destroy(&self, kRemoveAfter);
+}
+
+void HeathController::Update() {
+  if (!online) return;
+  update_f -= world().deltaTime();
+  if (update_f < 0) {
+    update_UI();
+    update_f = 3;
+  }
+}
+
+void HeathController::update_UI() {
+  for (GameObject* p : world().findGameObjectsWithTag("Player")) {
+    Transform* ui = p->transform().find("UI");
+    if (!ui) continue;
+    auto* hub = ui->gameObject().getComponent<outpost::UIControl>();
+    if (hub && hub->MyPlayer) UIControl = &ui->gameObject();
+  }
+}
+
+}  // namespace outpost
