@@ -10,6 +10,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -172,15 +173,17 @@ struct FrameStats {
 int runWindowedClient(int argc, char** argv) {
   ClientOptions opt;
   Report report;
+  // Found first, so that even a refused command line leaves its status there.
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--report") report.file = argv[i + 1];
   if (auto err = parseOptions(argc, argv, opt)) {
     if (*err == "help") {
       std::cout << kUsage;
       return 0;
     }
-    std::cerr << "outpost: " << *err << "\n" << kUsage;
-    return 2;
+    std::cerr << kUsage;
+    return fail(report, 2, *err);
   }
-  report.file = opt.report;
 
   std::optional<app::FrameScript> script;
   if (!opt.frameScript.empty()) {
@@ -193,8 +196,15 @@ int runWindowedClient(int argc, char** argv) {
 
   // ---- the window
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 || SDL_GetNumVideoDisplays() < 1) {
-    std::string why = SDL_GetError();
+  // SDL falls back to its offscreen driver when no display answers; a window nobody can see
+  // is not a game, unless someone asked for that driver by name.
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  const bool initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  const char* driver = initialised ? SDL_GetCurrentVideoDriver() : nullptr;
+  const bool invisible = driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") &&
+                         !(requested && *requested);
+  if (!initialised || invisible || SDL_GetNumVideoDisplays() < 1) {
+    std::string why = invisible ? "only SDL's " + std::string(driver) + " video driver is available" : SDL_GetError();
     SDL_Quit();
     return fail(report, 2,
                 "no display found (" + (why.empty() ? std::string("no video display") : why) +

@@ -4,6 +4,7 @@
 #include "engine/present/Camera.h"
 #include "engine/present/RenderComponents.h"
 #include "engine/present/RenderRegistry.h"
+#include "engine/ui/UISystem.h"
 
 namespace outpost::app {
 namespace {
@@ -24,6 +25,23 @@ float hash01(uint32_t x) {
   x ^= x >> 16;
   return float(x & 0xFFFFFF) / float(0xFFFFFF);
 }
+
+void anchorAlign(TextAnchor a, int& h, int& v) {
+  const int i = int(a);
+  v = i / 3;
+  h = i % 3;
+}
+
+}  // namespace
+
+Color uiTint(Color c, bool pressed, bool interactable) {
+  // The usual tints of a button: a held one darkens, one that takes no touch fades.
+  if (!interactable) return {c.r * 0.78f, c.g * 0.78f, c.b * 0.78f, c.a * 0.5f};
+  if (pressed) return {c.r * 0.78f, c.g * 0.78f, c.b * 0.78f, c.a};
+  return c;
+}
+
+namespace {
 
 void anchorAlign(const std::string& anchor, int& h, int& v) {
   v = anchor.rfind("Upper", 0) == 0 ? 0 : anchor.rfind("Middle", 0) == 0 ? 1 : 2;
@@ -113,6 +131,66 @@ void gatherWorld(World& world, RenderScene& out) {
   }
 }
 
-void gatherUi(World& world, RenderScene& out) { (void)world, (void)out; }
+void gatherUi(World& world, RenderScene& out) {
+  auto* ui = world.system<UISystem>();
+  if (!ui) return;
+  bool clipping = false;
+  Rect clip;
+  auto setClip = [&](bool on, const Rect& r) {
+    if (clipping && (!on || !(r == clip))) {
+      UiItem pop;
+      pop.kind = UiItem::Kind::PopClip;
+      out.ui.push_back(pop);
+      clipping = false;
+    }
+    if (on && !clipping) {
+      UiItem c;
+      c.kind = UiItem::Kind::PushClip;
+      c.rect = {r.x, r.y, r.width, r.height};
+      out.ui.push_back(c);
+      clipping = true;
+      clip = r;
+    }
+  };
+  for (const UIDrawItem& d : ui->buildDrawList()) {
+    setClip(d.clipped, d.clip);
+    UiItem it;
+    it.rect = {d.rect.x, d.rect.y, d.rect.width, d.rect.height};
+    it.color = uiTint(d.color, d.pressed && d.kind != UIDrawItem::Kind::DropdownOption, d.interactable);
+    switch (d.kind) {
+      case UIDrawItem::Kind::Image:
+      case UIDrawItem::Kind::SliderFill:
+        it.kind = UiItem::Kind::Rect;
+        out.ui.push_back(it);
+        break;
+      case UIDrawItem::Kind::Text:
+        it.kind = UiItem::Kind::Text;
+        it.text = d.text;
+        it.pixelSize = int(std::lround(d.fontSize > 0 ? d.fontSize : 14));
+        it.bold = d.bold;
+        anchorAlign(d.alignment, it.halign, it.valign);
+        out.ui.push_back(it);
+        break;
+      case UIDrawItem::Kind::DropdownOption: {
+        // A row of the open list: a light row, the chosen one highlighted, dark text inset.
+        UiItem row = it;
+        row.kind = UiItem::Kind::Rect;
+        row.color = d.pressed ? Color{0.75f, 0.85f, 1.0f, 1} : Color{0.96f, 0.96f, 0.96f, 1};
+        out.ui.push_back(row);
+        it.kind = UiItem::Kind::Text;
+        it.text = d.text;
+        it.pixelSize = int(std::lround(d.fontSize > 0 ? d.fontSize : 14));
+        it.color = {0.1f, 0.1f, 0.1f, 1};
+        it.rect.x += 8;
+        it.rect.w -= 16;
+        anchorAlign(d.alignment, it.halign, it.valign);
+        it.wrap = false;
+        out.ui.push_back(it);
+        break;
+      }
+    }
+  }
+  setClip(false, {});
+}
 
 }  // namespace outpost::app

@@ -1,0 +1,309 @@
+// The client's parts in process: meshes, the PNG writer, text decoding, the frame script,
+// the sound placeholders and panning, the input mapping and the gathering of a scene.
+#include <gtest/gtest.h>
+
+#include "app/Audio.h"
+#include "app/FrameScript.h"
+#include "app/InputMapper.h"
+#include "app/Meshes.h"
+#include "app/Png.h"
+#include "app/SceneGather.h"
+#include "app/Text.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/ui/UISystem.h"
+#include "tests/app/PngRead.h"
+#include "tests/support/TestWorld.h"
+
+namespace outpost::test {
+namespace {
+
+using namespace outpost::app;
+
+TEST(Meshes, EveryTriangleIsCounterClockwiseSeenFromOutside) {
+  // In the left-handed space a triangle counter-clockwise on screen has its cross product
+  // pointing away from the viewer: for an outside viewer, into the solid.
+  for (Shape s : {Shape::Box, Shape::Sphere, Shape::Capsule, Shape::Cylinder, Shape::Plane}) {
+    MeshData m = buildMesh(s);
+    ASSERT_FALSE(m.indices.empty());
+    ASSERT_EQ(m.indices.size() % 3, 0u);
+    for (size_t i = 0; i < m.indices.size(); i += 3) {
+      for (int k = 0; k < 3; ++k) ASSERT_LT(m.indices[i + k], m.vertices.size());
+      Vec3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
+           c = m.vertices[m.indices[i + 2]].position;
+      Vec3 n = Vec3::cross(b - a, c - a);
+      ASSERT_GT(n.magnitude(), 1e-8f) << "degenerate triangle in shape " << int(s);
+      Vec3 outward = s == Shape::Plane ? Vec3::up() : (a + b + c) / 3.0f;
+      EXPECT_LT(Vec3::dot(n, outward), 0) << "shape " << int(s) << " triangle " << i / 3;
+    }
+  }
+}
+
+TEST(Meshes, PrimitivesHaveTheUsualSizes) {
+  struct Case {
+    Shape shape;
+    Vec3 extent;  // half-size along x, y, z
+  } cases[] = {{Shape::Box, {0.5f, 0.5f, 0.5f}},
+               {Shape::Sphere, {0.5f, 0.5f, 0.5f}},
+               {Shape::Capsule, {0.5f, 1, 0.5f}},
+               {Shape::Cylinder, {0.5f, 1, 0.5f}},
+               {Shape::Plane, {5, 0, 5}}};
+  for (const auto& c : cases) {
+    Vec3 hi{};
+    for (const auto& v : buildMesh(c.shape).vertices) {
+      hi = {std::max(hi.x, std::fabs(v.position.x)), std::max(hi.y, std::fabs(v.position.y)),
+            std::max(hi.z, std::fabs(v.position.z))};
+      EXPECT_NEAR(v.normal.magnitude(), 1, 1e-4f);
+    }
+    EXPECT_NEAR(hi.x, c.extent.x, 1e-4f) << int(c.shape);
+    EXPECT_NEAR(hi.y, c.extent.y, 1e-4f) << int(c.shape);
+    EXPECT_NEAR(hi.z, c.extent.z, 1e-4f) << int(c.shape);
+  }
+  Shape s;
+  EXPECT_TRUE(parseShape("Capsule", s));
+  EXPECT_EQ(s, Shape::Capsule);
+  EXPECT_FALSE(parseShape("torus", s));
+}
+
+TEST(Png, RoundTripsSmallAndMultiBlockImages) {
+  for (auto [w, h, ch] : {std::tuple{3, 2, 3}, std::tuple{300, 90, 4}, std::tuple{1, 1, 3}}) {
+    std::vector<uint8_t> px(size_t(w) * h * ch);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t(i * 37 + i / 7);
+    Image img = decodePng(encodePng(px.data(), w, h, ch));
+    EXPECT_EQ(img.width, w);
+    EXPECT_EQ(img.height, h);
+    EXPECT_EQ(img.channels, ch);
+    EXPECT_EQ(img.pixels, px);
+  }
+}
+
+TEST(Png, RefusesBadImagesAndUnwritablePaths) {
+  uint8_t px[12] = {};
+  EXPECT_THROW(encodePng(px, 0, 2, 3), std::invalid_argument);
+  EXPECT_THROW(encodePng(px, 2, 2, 2), std::invalid_argument);
+  std::string error;
+  EXPECT_FALSE(writePng("/nonexistent-dir/shot.png", px, 2, 2, 3, &error));
+  EXPECT_NE(error.find("/nonexistent-dir/shot.png"), std::string::npos);
+}
+
+TEST(Text, DecodesUtf8AndReplacesMalformedBytes) {
+  struct Case {
+    std::string in;
+    std::vector<char32_t> out;
+  } cases[] = {
+      {"A", {0x41}},
+      {"\xD0\x9F\xD1\x80", {0x41F, 0x440}},        // Пр
+      {"\xE6\x97\xA5", {0x65E5}},                   // 日
+      {"\xED\x95\x9C", {0xD55C}},                   // 한
+      {"\xF0\x9F\x98\x80", {0x1F600}},
+      {"\xFF" "A", {0xFFFD, 0x41}},
+      {"\xE6\x97", {0xFFFD, 0xFFFD}},               // cut short
+      {"\xC0\xAF", {0xFFFD, 0xFFFD}},               // overlong '/'
+      {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},   // a surrogate
+  };
+  for (const auto& c : cases) EXPECT_EQ(decodeUtf8(c.in), c.out) << c.in;
+}
+
+TEST(Text, FindsTheSystemFontsForEveryScriptTheGameUses) {
+  FontFiles f = findSystemFonts();
+  if (f.regular.empty()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  EXPECT_NE(f.regular.find("DejaVuSans.ttf"), std::string::npos);
+  EXPECT_FALSE(f.cjkRegular.empty()) << "no font for Japanese and Korean";
+}
+
+TEST(FrameScript, ReadsEveryEventKind) {
+  FrameScript s = FrameScript::parse(
+      "# a comment\n\nframe 10 touch 1 Began 300 200\nframe 12 key W down\nframe 12 mouse left up 5 6\n"
+      "frame 13 mouse move 7.5 8\nframe 20 screenshot a.png\nframe 30 quit\n",
+      "t");
+  ASSERT_EQ(s.eventsAt(10).size(), 1u);
+  const ScriptEvent& t = s.eventsAt(10)[0];
+  EXPECT_EQ(t.kind, ScriptEvent::Kind::Touch);
+  EXPECT_EQ(t.finger, 1);
+  EXPECT_EQ(t.phase, "Began");
+  EXPECT_FLOAT_EQ(t.x, 300);
+  EXPECT_FLOAT_EQ(t.y, 200);
+  ASSERT_EQ(s.eventsAt(12).size(), 2u);
+  EXPECT_EQ(s.eventsAt(12)[0].name, "w");
+  EXPECT_EQ(s.eventsAt(12)[1].name, "left");
+  EXPECT_EQ(s.eventsAt(13)[0].phase, "move");
+  EXPECT_EQ(s.eventsAt(20)[0].name, "a.png");
+  EXPECT_EQ(s.eventsAt(30)[0].kind, ScriptEvent::Kind::Quit);
+  EXPECT_TRUE(s.eventsAt(11).empty());
+  EXPECT_EQ(s.lastFrame(), 30);
+}
+
+TEST(FrameScript, NamesTheLineOfAMalformedEvent) {
+  const char* bad[] = {"frame x key w down",     "frame 1 touch 1 Pressed 1 1", "frame 1 touch 1 Began 1",
+                       "frame 1 key w sideways", "frame 1 mouse middle down 1 1", "frame 1 jump",
+                       "frame -1 quit",          "key w down"};
+  for (const char* line : bad) {
+    try {
+      FrameScript::parse(std::string("frame 0 quit\n") + line + "\n", "s.txt");
+      ADD_FAILURE() << "accepted: " << line;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("s.txt:2: ", 0), 0u) << e.what();
+    }
+  }
+  EXPECT_THROW(FrameScript::load("/nonexistent/script"), std::runtime_error);
+}
+
+TEST(Audio, PlaceholdersFollowTheClipName) {
+  auto seconds = [](const char* n) { return double(synthesizeClip(n).samples.size()) / kMixRate; };
+  EXPECT_NEAR(seconds("pistol_shot"), 0.25, 0.01);
+  EXPECT_NEAR(seconds("Reload_Avtomat"), 0.45, 0.01);
+  EXPECT_NEAR(seconds("zombie_groan2"), 1.2, 0.01);
+  EXPECT_NEAR(seconds("step_grass"), 0.09, 0.01);
+  EXPECT_NEAR(seconds("generator_hum"), 1.0, 0.01);
+  EXPECT_NEAR(seconds("heartbeat"), 0.8, 0.01);
+  EXPECT_NEAR(seconds("radio_1"), 0.1, 0.01);
+  for (const char* n : {"shot", "reload", "groan", "step", "hum", "heartbeat", "other"}) {
+    float peak = 0;
+    for (float v : synthesizeClip(n).samples) {
+      ASSERT_LE(std::fabs(v), 1.0f);
+      peak = std::max(peak, std::fabs(v));
+    }
+    EXPECT_GT(peak, 0.1f) << n;
+  }
+}
+
+TEST(Audio, DistanceQuietensAndSidePans) {
+  const Vec3 ear{0, 0, 0}, right = Vec3::right();
+  StereoGain near = spatialGain({0, 0, 1}, ear, right, 1);
+  StereoGain far = spatialGain({0, 0, 60}, ear, right, 1);
+  StereoGain onRight = spatialGain({5, 0, 0}, ear, right, 1);
+  StereoGain onLeft = spatialGain({-5, 0, 0}, ear, right, 1);
+  EXPECT_NEAR(near.left, near.right, 1e-5f);
+  EXPECT_LT(far.left + far.right, 0.5f * (near.left + near.right));
+  EXPECT_GT(onRight.right, 2 * onRight.left);
+  EXPECT_GT(onLeft.left, 2 * onLeft.right);
+  StereoGain mute = spatialGain({0, 0, 1}, ear, right, 0);
+  EXPECT_EQ(mute.left + mute.right, 0);
+}
+
+// The fingers the game sees, frame by frame.
+class InputMapping : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world = makeWorld(sourcePath("tests/app/fixtures"));
+    world->setScreenSize(1000, 600);
+    mapper = std::make_unique<InputMapper>(*world);
+    mapper->setScreen(1000, 600);
+  }
+  const Touch* finger(int id) {
+    for (const Touch& t : world->require<InputSystem>().touches())
+      if (t.fingerId == id) return &t;
+    return nullptr;
+  }
+  std::unique_ptr<World> world;
+  std::unique_ptr<InputMapper> mapper;
+};
+
+TEST_F(InputMapping, WalkKeysHoldTheJoystickFingerInTheLeftHalf) {
+  mapper->key("w", true);
+  world->step(1.0f / 60);
+  ASSERT_NE(finger(kWalkFinger), nullptr);
+  EXPECT_EQ(finger(kWalkFinger)->phase, TouchPhase::Began);
+  const Vec2 anchor = finger(kWalkFinger)->position;
+  EXPECT_LT(anchor.x, 500);
+  world->step(1.0f / 60);
+  EXPECT_EQ(finger(kWalkFinger)->phase, TouchPhase::Moved);
+  EXPECT_FLOAT_EQ(finger(kWalkFinger)->position.y - anchor.y, kWalkRadius);
+  // A second key turns the same finger diagonally, still at the same radius.
+  mapper->key("d", true);
+  world->step(1.0f / 60);
+  Vec2 off = finger(kWalkFinger)->position - anchor;
+  EXPECT_NEAR(off.x, off.y, 1e-3f);
+  EXPECT_NEAR(off.length(), kWalkRadius, 1e-3f);
+  mapper->key("w", false);
+  world->step(1.0f / 60);
+  EXPECT_EQ(finger(kWalkFinger)->position - anchor, (Vec2{kWalkRadius, 0}));
+  mapper->key("d", false);
+  world->step(1.0f / 60);
+  EXPECT_EQ(finger(kWalkFinger)->phase, TouchPhase::Ended);
+  world->step(1.0f / 60);
+  EXPECT_EQ(finger(kWalkFinger), nullptr);
+}
+
+TEST_F(InputMapping, RightDragLooksInTheRightHalfAndKeysPressTheirButtons) {
+  mapper->mouseButton(3, true, {100, 100});
+  mapper->mouseMove({130, 90});
+  world->step(1.0f / 60);
+  ASSERT_NE(finger(kLookFinger), nullptr);
+  EXPECT_GE(finger(kLookFinger)->position.x, 500);
+  world->step(1.0f / 60);
+  EXPECT_EQ(finger(kLookFinger)->deltaPosition, (Vec2{30, -10}));
+
+  ASSERT_TRUE(world->require<SceneLoader>().load("ui").ok);
+  world->step(1.0f / 60);
+  mapper->key("space", true);
+  world->step(1.0f / 60);
+  const Touch* fire = finger(13);
+  ASSERT_NE(fire, nullptr);
+  // On the fire button: 160 px square, 100 px in from the right and up from the bottom.
+  EXPECT_FLOAT_EQ(fire->position.x, 1000 - 180);
+  EXPECT_FLOAT_EQ(fire->position.y, 180);
+  world->step(1.0f / 60);
+  EXPECT_TRUE(world->require<UISystem>().isHeld(*world->findPath("/UI/Fire")));
+  mapper->key("space", false);
+  world->step(1.0f / 60);
+  world->step(1.0f / 60);
+  EXPECT_FALSE(world->require<UISystem>().isHeld(*world->findPath("/UI/Fire")));
+  // A key whose button the scene lacks does nothing, and says so once.
+  mapper->key("r", true);
+  mapper->key("r", true);
+  world->step(1.0f / 60);
+  EXPECT_EQ(finger(14), nullptr);
+  int warnings = 0;
+  for (const auto& e : world->log().entries()) warnings += e.text.find("/UI/Reload") != std::string::npos;
+  EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(InputMapping, ScreenFingersGetSmallIdsClearOfTheDesktopOnes) {
+  for (long long dev = 0; dev < 12; ++dev) mapper->touch(1000 + dev, TouchPhase::Began, {float(dev * 10), 10});
+  world->step(1.0f / 60);
+  std::vector<int> ids;
+  for (const Touch& t : world->require<InputSystem>().touches()) ids.push_back(t.fingerId);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 17, 18}));
+  // A motion of a finger that never began is not passed on.
+  mapper->touch(42, TouchPhase::Moved, {1, 1});
+  world->step(1.0f / 60);
+  EXPECT_EQ(world->require<InputSystem>().touchCount(), 12);
+}
+
+TEST(Gather, TakesCamerasMeshesLightsAndTextsOfTheScene) {
+  auto world = makeWorld(sourcePath("tests/app/fixtures"));
+  ASSERT_TRUE(world->require<SceneLoader>().load("boxes").ok);
+  world->step(1.0f / 60);
+  RenderScene scene;
+  gatherWorld(*world, scene);
+  ASSERT_EQ(scene.cameras.size(), 1u);
+  EXPECT_TRUE(scene.cameras[0].clearColorBuffer);
+  EXPECT_FLOAT_EQ(scene.cameras[0].farClip, 200);
+  EXPECT_EQ(scene.meshes.size(), 5u);
+  ASSERT_EQ(scene.lights.size(), 2u);
+  EXPECT_EQ(scene.lights[0].kind, LightItem::Kind::Directional);
+  EXPECT_TRUE(scene.lights[0].shadows);
+  EXPECT_EQ(scene.lights[1].kind, LightItem::Kind::Point);
+  ASSERT_EQ(scene.texts.size(), 1u);
+  EXPECT_EQ(scene.texts[0].halign, 1);
+  EXPECT_EQ(scene.texts[0].valign, 1);
+  // A deactivated object leaves the picture.
+  world->findPath("/Crate")->setActive(false);
+  RenderScene again;
+  gatherWorld(*world, again);
+  EXPECT_EQ(again.meshes.size(), 4u);
+}
+
+TEST(Gather, HeldButtonsDarkenAndDisabledOnesFade) {
+  Color c{1, 0.5f, 0, 1};
+  EXPECT_EQ(uiTint(c, false, true), c);
+  Color held = uiTint(c, true, true);
+  EXPECT_NEAR(held.r, 0.78f, 1e-5f);
+  EXPECT_NEAR(held.g, 0.39f, 1e-5f);
+  EXPECT_FLOAT_EQ(held.a, 1);
+  EXPECT_FLOAT_EQ(uiTint(c, true, false).a, 0.5f);
+}
+
+}  // namespace
+}  // namespace outpost::test

@@ -1,0 +1,177 @@
+// The real client binary in a virtual X display with software GL: what it draws, how it
+// answers input, and how it fails.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/app/PngRead.h"
+#include "tests/support/TestWorld.h"
+
+namespace outpost::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ClientRun {
+  int status = -1;
+  std::string output;
+  nlohmann::json report;
+};
+
+bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+std::string quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/outpost-window-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string file(const std::string& name) const { return (dir_ / name).string(); }
+
+  // The system's GL and D-Bus libraries keep allocations to exit; the client's own code is
+  // leak-checked by the in-process tests.
+  ClientRun run(const std::vector<std::string>& args, bool display = true) {
+    std::string cmd = display ? "xvfb-run -a -s '-screen 0 1280x720x24' " : "";
+    cmd += "env ";
+    if (!display) cmd += "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ";
+    cmd += "LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 ";
+    cmd += quote(OUTPOST_BINARY) + " --content " + quote(sourcePath("tests/app/fixtures")) + " --prefs " +
+           quote(file("prefs.db")) + " --report " + quote(file("report.json"));
+    for (const auto& a : args) cmd += " " + quote(a);
+    cmd += " 2>&1";
+    ClientRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::ifstream rep(file("report.json"));
+    if (rep) r.report = nlohmann::json::parse(rep, nullptr, false);
+    // xvfb-run's own clean-up can replace the exit status; the client's report keeps it.
+    if (r.report.is_object() && r.report.contains("status")) r.status = r.report["status"].get<int>();
+    return r;
+  }
+  void writeFile(const std::string& name, const std::string& text) { std::ofstream(file(name)) << text; }
+
+  fs::path dir_;
+};
+
+#define REQUIRE_XVFB() \
+  if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed"
+
+TEST_F(WindowTest, ScenePictureIsLitShadedAndNotBlank) {
+  REQUIRE_XVFB();
+  ClientRun r = run({"--scene", "boxes", "--frames", "3", "--quality", "4", "--screenshot", file("shot.png")});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.report.value("status", -1), 0);
+  Image img = readPng(file("shot.png"));
+  ASSERT_EQ(img.width, 1280);
+  ASSERT_EQ(img.height, 720);
+  // Lighting and shadows give many shades; a blank or flat-shaded frame gives a handful.
+  std::set<int> shades;
+  for (int y = 0; y < img.height; y += 4)
+    for (int x = 0; x < img.width; x += 4) {
+      auto c = img.at(x, y);
+      shades.insert(c[0] << 16 | c[1] << 8 | c[2]);
+    }
+  EXPECT_GT(shades.size(), 200u);
+  // The sky above and the ground below are different things.
+  EXPECT_NE(img.at(640, 20), img.at(640, 700));
+}
+
+TEST_F(WindowTest, UiElementsAreDrawnWhereTheirRectsSay) {
+  REQUIRE_XVFB();
+  ClientRun r = run({"--scene", "ui", "--frames", "2", "--screenshot", file("ui.png")});
+  ASSERT_EQ(r.status, 0) << r.output;
+  Image img = readPng(file("ui.png"));
+  // The red panel spans x 100..300 and y 50..150 up from the bottom: rows 570..670 from the top.
+  struct Probe {
+    int x, y;
+    bool red;
+  } probes[] = {{101, 571, true}, {298, 668, true}, {200, 620, true}, {98, 620, false},
+                {302, 620, false}, {200, 567, false}, {200, 672, false}};
+  for (const auto& p : probes) {
+    auto c = img.at(p.x, p.y);
+    bool red = c[0] > 240 && c[1] < 15 && c[2] < 15;
+    EXPECT_EQ(red, p.red) << "at (" << p.x << ", " << p.y << ") " << c[0] << "," << c[1] << "," << c[2];
+  }
+  // The label's text is drawn inside its rect near the top-left corner, in several scripts.
+  int bright = 0;
+  for (int y = 20; y < 80; ++y)
+    for (int x = 20; x < 620; ++x) bright += img.at(x, y)[0] > 200 && img.at(x, y)[2] > 200;
+  EXPECT_GT(bright, 500);
+}
+
+TEST_F(WindowTest, HeldFireButtonIsDrawnInItsHeldShadeUntilReleased) {
+  REQUIRE_XVFB();
+  writeFile("press.script",
+            "frame 2 screenshot " + file("before.png") + "\n"
+            "frame 3 key space down\n"
+            "frame 6 screenshot " + file("held.png") + "\n"
+            "frame 7 key space up\n");
+  ClientRun r = run({"--scene", "ui", "--frames", "10", "--frame-script", file("press.script"), "--screenshot",
+               file("after.png")});
+  ASSERT_EQ(r.status, 0) << r.output;
+  // The fire button's centre: 180 px left of the right edge, 180 px up from the bottom.
+  auto green = [&](const std::string& f) { return readPng(file(f)).at(1280 - 180, 720 - 180)[1]; };
+  EXPECT_EQ(green("before.png"), 255);
+  EXPECT_NEAR(green("held.png"), 199, 2);
+  EXPECT_EQ(green("after.png"), 255);
+}
+
+TEST_F(WindowTest, WithoutADisplayItSaysSoAndNamesTheConsole) {
+  ClientRun r = run({"--frames", "1"}, false);
+  EXPECT_EQ(r.status, 2) << r.output;
+  ASSERT_TRUE(r.report.is_object()) << r.output;
+  EXPECT_NE(r.output.find("no display"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("outpost --headless"), std::string::npos) << r.output;
+  EXPECT_EQ(r.report.value("status", -1), 2);
+}
+
+TEST_F(WindowTest, BadInputIsRefusedWithAClearMessage) {
+  REQUIRE_XVFB();
+  writeFile("bad.script", "frame 1 touch 1 Began 10 10\nframe x key w down\n");
+  writeFile("broken.json", "{\"format\": 1, \"name\": \"broken\", \"objects\": [{\"name\": \"A\", \"components\": "
+                           "[{\"type\": \"NoSuchType\"}]}]}");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"--size", "12x"}, 2, "--size"},
+      {{"--frames", "-3"}, 2, "--frames"},
+      {{"--bogus"}, 2, "unknown option"},
+      {{"--screenshot", file("x.png")}, 2, "--screenshot needs --frames"},
+      {{"--frame-script", file("bad.script"), "--frames", "2"}, 2, "bad.script:2"},
+      {{"--scene", file("broken.json"), "--frames", "2"}, 1, "NoSuchType"},
+      {{"--scene", "no-such-scene", "--frames", "2"}, 1, "cannot load the scene"},
+  };
+  for (const auto& c : cases) {
+    ClientRun r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args[0] << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args[0] << "\n" << r.output;
+  }
+}
+
+}  // namespace
+}  // namespace outpost::test
