@@ -71,7 +71,7 @@ NavMesh::Impl::~Impl() {
 
 bool NavMesh::Impl::nearest(const float* p, float maxHalf, dtPolyRef& ref, float* out) const {
   // Start small: the common case (a point on or just above the floor) then costs one tile.
-  for (float h = 2; ; h *= 4) {
+  for (float h = 2;; h *= 4) {
     h = std::min(h, maxHalf);
     const float ext[3] = {h, std::max(h, settings.agentHeight * 2), h};
     ref = 0;
@@ -140,15 +140,29 @@ class BuildContext : public rcContext {
   }
 };
 
-struct HeightfieldDel { void operator()(rcHeightfield* p) const { rcFreeHeightField(p); } };
-struct CompactDel { void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); } };
-struct ContourDel { void operator()(rcContourSet* p) const { rcFreeContourSet(p); } };
-struct PolyMeshDel { void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); } };
-struct DetailDel { void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); } };
+struct HeightfieldDel {
+  void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
+};
+struct CompactDel {
+  void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
+};
+struct ContourDel {
+  void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
+};
+struct PolyMeshDel {
+  void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
+};
+struct DetailDel {
+  void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
+};
 
 unsigned nextPow2(unsigned v) {
   v--;
-  v |= v >> 1; v |= v >> 2; v |= v >> 4; v |= v >> 8; v |= v >> 16;
+  v |= v >> 1;
+  v |= v >> 2;
+  v |= v >> 4;
+  v |= v >> 8;
+  v |= v >> 16;
   return v + 1;
 }
 unsigned ilog2(unsigned v) {
@@ -275,8 +289,10 @@ unsigned char* buildTile(BuildContext& ctx, const rcConfig& base, const TileInpu
     if (sd.min.x < cfg.bmax[0] && sd.max.x > cfg.bmin[0] && sd.min.z < cfg.bmax[2] && sd.max.z > cfg.bmin[2])
       solids.push_back(&sd);
   clearInsideSolids(*chf, solids);
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
-      !rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) {
+  // Layer partitioning: no distance field to build (the costliest step of the watershed
+  // split), and still no thin slivers such as monotone partitioning makes of open floors.
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) ||
+      !rcBuildLayerRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea)) {
     error = "partitioning the walkable area failed: " + ctx.lastError;
     return nullptr;
   }
@@ -292,8 +308,7 @@ unsigned char* buildTile(BuildContext& ctx, const rcConfig& base, const TileInpu
     return nullptr;
   }
   std::unique_ptr<rcPolyMeshDetail, DetailDel> dmesh(rcAllocPolyMeshDetail());
-  if (!dmesh ||
-      !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
+  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
     error = "building the detail mesh failed: " + ctx.lastError;
     return nullptr;
   }

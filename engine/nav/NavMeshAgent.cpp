@@ -23,7 +23,8 @@ void NavMeshAgent::reflect(TypeBuilder<NavMeshAgent>& b) {
 }
 
 void NavMeshAgent::Stop() {
-  if (system_) system_->stopAgent(*this, true);
+  if (system_)
+    system_->stopAgent(*this, true);
   else {
     wantsPath_ = hasPath_ = false;
     requestedSerial_ = destination.serial;
@@ -31,7 +32,8 @@ void NavMeshAgent::Stop() {
 }
 
 void NavMeshAgent::ResetPath() {
-  if (system_) system_->stopAgent(*this, false);
+  if (system_)
+    system_->stopAgent(*this, false);
   else {
     wantsPath_ = hasPath_ = false;
     requestedSerial_ = destination.serial;
@@ -52,7 +54,7 @@ void NavMeshAgent::OnDisable() {
   if (system_) system_->removeAgent(*this);
   system_ = nullptr;
   // A disabled agent is out of the simulation; it starts afresh when enabled again.
-  wantsPath_ = hasPath_ = holding_ = onMesh_ = false;
+  wantsPath_ = hasPath_ = onMesh_ = false;
   requestedSerial_ = destination.serial;
   velocity_ = {};
   remainingDistance_ = 0;

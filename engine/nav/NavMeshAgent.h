@@ -70,14 +70,14 @@ class NavMeshAgent : public Component {
   int crowdIndex_ = -1;
   uint32_t requestedSerial_ = 0;  // the destination serial the system has acted on
   bool wantsPath_ = false;        // a destination is in force (not reset, stopped or done)
-  bool holding_ = false;          // within stoppingDistance: halted, path kept
   bool warnedOffMesh_ = false;
-  Vec3 lastWritten_{};            // where the system last put the object
+  Vec3 lastWritten_{};  // where the system last put the object
   Vec3 pathEnd_{};
   Vec3 velocity_{};
   float remainingDistance_ = 0;
   bool hasPath_ = false;
   bool onMesh_ = false;
+  // What the crowd was last told; the speed is the effective one (0 while held).
   float appliedSpeed_ = -1, appliedAccel_ = -1, appliedRadius_ = -1, appliedHeight_ = -1;
 };
 

@@ -34,21 +34,29 @@ NavSettings NavSettings::parse(const Json& block, std::vector<std::string>& erro
   for (auto it = block.begin(); it != block.end(); ++it) {
     const std::string& key = it.key();
     const Json& v = it.value();
-    if (key == "agentRadius") readPositive(v, key, 100, s.agentRadius, errors);
-    else if (key == "agentHeight") readPositive(v, key, 100, s.agentHeight, errors);
-    else if (key == "cellSize") readPositive(v, key, 100, s.cellSize, errors);
-    else if (key == "cellHeight") readPositive(v, key, 100, s.cellHeight, errors);
+    if (key == "agentRadius")
+      readPositive(v, key, 100, s.agentRadius, errors);
+    else if (key == "agentHeight")
+      readPositive(v, key, 100, s.agentHeight, errors);
+    else if (key == "cellSize")
+      readPositive(v, key, 100, s.cellSize, errors);
+    else if (key == "cellHeight")
+      readPositive(v, key, 100, s.cellHeight, errors);
     else if (key == "climb") {
       // A climb of 0 is legitimate: agents then walk only on connected flat ground.
-      if (v.is_number() && v.get<double>() == 0) s.climb = 0;
-      else readPositive(v, key, 100, s.climb, errors);
+      if (v.is_number() && v.get<double>() == 0)
+        s.climb = 0;
+      else
+        readPositive(v, key, 100, s.climb, errors);
     } else if (key == "slope") {
       readPositive(v, key, 90, s.slope, errors);
     } else if (key == "tileSize") {
       float t = 0;
       if (readPositive(v, key, 1024, t, errors)) {
-        if (t != std::floor(t) || t < 8) errors.push_back("navigation.tileSize: expected a whole number from 8 to 1024");
-        else s.tileSize = static_cast<int>(t);
+        if (t != std::floor(t) || t < 8)
+          errors.push_back("navigation.tileSize: expected a whole number from 8 to 1024");
+        else
+          s.tileSize = static_cast<int>(t);
       }
     } else {
       errors.push_back("navigation: unknown key \"" + key + "\"");

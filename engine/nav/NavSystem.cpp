@@ -27,7 +27,11 @@ constexpr float kPlacementReach = 2.0f;
 constexpr float kDestinationReach = 512.0f;
 
 Vec3 toVec(const float* p) { return {p[0], p[1], p[2]}; }
-void toArr(Vec3 v, float* out) { out[0] = v.x; out[1] = v.y; out[2] = v.z; }
+void toArr(Vec3 v, float* out) {
+  out[0] = v.x;
+  out[1] = v.y;
+  out[2] = v.z;
+}
 
 // Active as far as its own flags say: while a scene is being built nothing is awake yet, so
 // activeInHierarchy is not set at that time.
@@ -106,8 +110,8 @@ std::optional<Vec3> NavSystem::closestPoint(Vec3 p) const {
 
 void NavSystem::sceneBuilt(const Json& settings) {
   std::vector<std::string> errors;
-  settings_ = NavSettings::parse(settings.is_object() && settings.contains("navigation") ? settings["navigation"] : Json(),
-                                 errors);
+  settings_ = NavSettings::parse(
+      settings.is_object() && settings.contains("navigation") ? settings["navigation"] : Json(), errors);
   for (const auto& e : errors) world_.log().error("scene \"" + world_.sceneName() + "\": " + e);
   rebuild();
 }
@@ -148,14 +152,14 @@ void NavSystem::resetCrowd(int capacity) {
   }
 }
 
-static dtCrowdAgentParams agentParams(const NavMeshAgent& a) {
+static dtCrowdAgentParams agentParams(const NavMeshAgent& a, float speed) {
   dtCrowdAgentParams p;
   std::memset(&p, 0, sizeof(p));
   p.radius = std::max(a.radius, 0.05f);
   p.height = std::max(a.height, 0.1f);
   // Never zero: avoidance divides by the desired speed. A speed of 0 is held in place
   // by the system instead.
-  p.maxSpeed = std::max(a.speed, 1e-3f);
+  p.maxSpeed = std::max(speed, 1e-3f);
   p.maxAcceleration = std::max(a.acceleration, 1e-3f);
   p.collisionQueryRange = p.radius * 12;
   p.pathOptimizationRange = p.radius * 30;
@@ -183,7 +187,7 @@ void NavSystem::place(NavMeshAgent& a, Vec3 p) {
     a.hasPath_ = false;
     return;
   }
-  const dtCrowdAgentParams params = agentParams(a);
+  const dtCrowdAgentParams params = agentParams(a, a.speed);
   int idx = crowd_->crowd->addAgent(snapped, &params);
   if (idx < 0) {
     resetCrowd(crowd_->capacity * 2);  // places every agent again, this one included
@@ -196,7 +200,7 @@ void NavSystem::place(NavMeshAgent& a, Vec3 p) {
   a.appliedAccel_ = a.acceleration;
   a.appliedRadius_ = a.radius;
   a.appliedHeight_ = a.height;
-  a.holding_ = false;
+  a.remainingDistance_ = 0;
   if (a.wantsPath_) request(a);
 }
 
@@ -206,13 +210,25 @@ void NavSystem::unplace(NavMeshAgent& a) {
   a.onMesh_ = false;
 }
 
+float NavSystem::effectiveSpeed(const NavMeshAgent& a) const {
+  if (a.speed <= 0) return 0;
+  if (a.stoppingDistance <= 0 || !a.wantsPath_) return a.speed;
+  // The speed from which braking at full deceleration ends at the stopping distance: the
+  // agent comes to rest there, and when the end moves on (a prey walking away) it follows
+  // smoothly instead of stopping and starting.
+  const float slack = a.remainingDistance_ - a.stoppingDistance;
+  if (slack <= 0) return 0;
+  return std::min(a.speed, std::sqrt(2 * std::max(a.acceleration, 1e-3f) * slack));
+}
+
 void NavSystem::syncParams(NavMeshAgent& a) {
-  if (a.speed == a.appliedSpeed_ && a.acceleration == a.appliedAccel_ && a.radius == a.appliedRadius_ &&
+  const float speed = effectiveSpeed(a);
+  if (speed == a.appliedSpeed_ && a.acceleration == a.appliedAccel_ && a.radius == a.appliedRadius_ &&
       a.height == a.appliedHeight_)
     return;
-  const dtCrowdAgentParams params = agentParams(a);
+  const dtCrowdAgentParams params = agentParams(a, speed);
   crowd_->crowd->updateAgentParameters(a.crowdIndex_, &params);
-  a.appliedSpeed_ = a.speed;
+  a.appliedSpeed_ = speed;
   a.appliedAccel_ = a.acceleration;
   a.appliedRadius_ = a.radius;
   a.appliedHeight_ = a.height;
@@ -227,21 +243,11 @@ void NavSystem::request(NavMeshAgent& a) {
   dtPolyRef ref = 0;
   if (!m.nearest(want, kDestinationReach, ref, pt)) {
     crowd.resetMoveTarget(a.crowdIndex_);
-    a.hasPath_ = a.holding_ = false;
+    a.hasPath_ = false;
     return;
   }
   a.pathEnd_ = toVec(pt);
   a.hasPath_ = true;
-  // Already within stopping distance of the new end: stay halted.
-  if (a.stoppingDistance > 0 && dtVdist(ag->npos, pt) <= a.stoppingDistance) {
-    if (!a.holding_) {
-      const float zero[3] = {0, 0, 0};
-      crowd.requestMoveVelocity(a.crowdIndex_, zero);
-      a.holding_ = true;
-    }
-    return;
-  }
-  a.holding_ = false;
   if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->corridor.getPathCount() > 0 &&
       dtVdist(pt, ag->corridor.getTarget()) < kRetargetSlack) {
     ag->corridor.moveTargetPosition(pt, m.query, crowd.getFilter(0));
@@ -257,6 +263,8 @@ void NavSystem::request(NavMeshAgent& a) {
     return;
   }
   crowd.requestMoveTarget(a.crowdIndex_, ref, pt);
+  // Until the crowd has corners for the new path, the straight distance stands in for it.
+  a.remainingDistance_ = dtVdist(ag->npos, pt);
 }
 
 // ---------------------------------------------------------------- agents
@@ -277,7 +285,7 @@ void NavSystem::removeAgent(NavMeshAgent& a) {
 }
 
 void NavSystem::stopAgent(NavMeshAgent& a, bool brakeAtOnce) {
-  a.wantsPath_ = a.holding_ = a.hasPath_ = false;
+  a.wantsPath_ = a.hasPath_ = false;
   a.requestedSerial_ = a.destination.serial;
   a.remainingDistance_ = 0;
   if (!crowd_ || a.crowdIndex_ < 0) return;
@@ -318,7 +326,7 @@ void NavSystem::frame(FramePhase, float dt) {
     if (a->crowdIndex_ < 0) continue;
     syncParams(*a);
     dtCrowdAgent* ag = crowd_->crowd->getEditableAgent(a->crowdIndex_);
-    if (a->speed <= 0) {
+    if (a->appliedSpeed_ <= 0) {
       dtVset(ag->vel, 0, 0, 0);
       dtVset(ag->dvel, 0, 0, 0);
     }
@@ -326,7 +334,8 @@ void NavSystem::frame(FramePhase, float dt) {
   // Held agents go back where they stood after the step (the crowd would nudge them).
   std::vector<std::pair<NavMeshAgent*, Vec3>> held;
   for (NavMeshAgent* a : agents_)
-    if (a->crowdIndex_ >= 0 && a->speed <= 0) held.emplace_back(a, toVec(crowd_->crowd->getAgent(a->crowdIndex_)->npos));
+    if (a->crowdIndex_ >= 0 && a->appliedSpeed_ <= 0)
+      held.emplace_back(a, toVec(crowd_->crowd->getAgent(a->crowdIndex_)->npos));
   crowd_->crowd->update(dt, nullptr);
   for (auto& [a, p] : held) {
     dtCrowdAgent* ag = crowd_->crowd->getEditableAgent(a->crowdIndex_);
@@ -359,7 +368,7 @@ void NavSystem::readBack(NavMeshAgent& a, float dt) {
     a.hasPath_ = false;
     return;
   }
-  if (a.holding_ || ag->targetState != DT_CROWDAGENT_TARGET_VALID) {
+  if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) {
     a.remainingDistance_ = Vec3::distance(np, a.pathEnd_);
   } else {
     float d = 0;
@@ -374,19 +383,6 @@ void NavSystem::readBack(NavMeshAgent& a, float dt) {
     a.remainingDistance_ = d;
   }
   if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED) a.hasPath_ = false;
-
-  if (a.stoppingDistance > 0) {
-    if (!a.holding_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
-        a.remainingDistance_ <= a.stoppingDistance) {
-      const float zero[3] = {0, 0, 0};
-      crowd_->crowd->requestMoveVelocity(a.crowdIndex_, zero);
-      a.holding_ = true;
-    } else if (a.holding_ && a.remainingDistance_ > a.stoppingDistance + 0.1f) {
-      // Pushed away (or the end moved): walk back.
-      a.holding_ = false;
-      request(a);
-    }
-  }
 }
 
 }  // namespace outpost

@@ -50,6 +50,7 @@ class NavSystem : public WorldSystem {
   void resetCrowd(int capacity);
   void place(NavMeshAgent& a, Vec3 p);
   void unplace(NavMeshAgent& a);
+  float effectiveSpeed(const NavMeshAgent& a) const;
   void syncParams(NavMeshAgent& a);
   void request(NavMeshAgent& a);
   void readBack(NavMeshAgent& a, float dt);

@@ -122,18 +122,21 @@ TEST_F(NavAgents, FollowsATargetSetAsDestinationEveryFrame) {
   NavMeshAgent* a = agent("Hunter", {-20, 0, -20}, 3.5f);
   a->stoppingDistance = 1;
   // The prey runs round a 10 m circle at 2 m/s; the hunter is re-aimed every frame.
-  Vec3 prey;
-  float gap = 1e9f;
+  float nearest = 1e9f, farthest = 0;
   for (int f = 0; f < 60 * 25; ++f) {
     const float t = f * kDt;
-    prey = {10 * std::cos(t * 0.2f), 0, 10 * std::sin(t * 0.2f)};
+    const Vec3 prey{10 * std::cos(t * 0.2f), 0, 10 * std::sin(t * 0.2f)};
     a->destination = prey;
     world->step(kDt);
-    if (f >= 60 * 20) gap = std::min(gap, Vec3::distance(pos(a), prey));
+    if (f >= 60 * 20) {
+      const float gap = Vec3::distance(pos(a), prey);
+      nearest = std::min(nearest, gap);
+      farthest = std::max(farthest, gap);
+    }
   }
-  // Caught up (within stopping distance and a little slack) and keeping up.
-  EXPECT_LT(gap, 1.6f);
-  EXPECT_LT(Vec3::distance(pos(a), prey), 2.5f);
+  // Caught up and keeping up, a little beyond its stopping distance, never on the prey's heels.
+  EXPECT_LT(farthest, 2.0f);
+  EXPECT_GT(nearest, 0.9f);
 }
 
 TEST_F(NavAgents, DestinationOffTheMeshLeadsToItsNearestPoint) {
@@ -222,8 +225,10 @@ TEST_F(NavAgents, RemovedOrDisabledAgentLeavesItsObjectWhereItStood) {
     test::steps(*world, 30, kDt);
     const Vec3 stood = pos(a);
     GameObject& o = a->gameObject();
-    if (remove) o.removeComponent(a);
-    else a->setEnabled(false);
+    if (remove)
+      o.removeComponent(a);
+    else
+      a->setEnabled(false);
     test::steps(*world, 120, kDt);
     EXPECT_EQ(o.transform().position(), stood) << (remove ? "removed" : "disabled");
     if (!remove) {
@@ -253,6 +258,29 @@ TEST_F(NavAgents, AgentsWalkingHeadOnPassEachOther) {
   EXPECT_GT(nearest, 0.8f);  // two 0.5 m radii, a little overlap allowed while they sidestep
   EXPECT_LT(Vec3::distance(pos(a), {10, 0, -2}), 0.3f);
   EXPECT_LT(Vec3::distance(pos(b), {-10, 0, -2}), 0.3f);
+}
+
+TEST_F(NavAgents, StoppingDistanceHaltsShortAndWalksOnWhenTheEndMovesAway) {
+  buildLevel();
+  NavMeshAgent* a = agent("Walker", {-10, 0, 0}, 4);
+  a->stoppingDistance = 2;
+  // Re-aimed every frame at the same point, as a pursuer does.
+  for (int f = 0; f < 60 * 4; ++f) {
+    a->SetDestination({0, 0, 0});
+    world->step(kDt);
+  }
+  EXPECT_NEAR(pos(a).x, -2, 0.3f);
+  EXPECT_LE(pos(a).x, -1.9f);
+  EXPECT_TRUE(a->hasPath());
+  EXPECT_LT(a->velocity().magnitude(), 0.05f);
+  // A new end within the stopping distance leaves it standing; one beyond sets it going.
+  a->SetDestination({pos(a).x + 1.5f, 0, 0});
+  test::steps(*world, 30, kDt);
+  EXPECT_LT(a->velocity().magnitude(), 0.05f);
+  a->SetDestination({10, 0, 0});
+  test::steps(*world, 60 * 4, kDt);
+  EXPECT_NEAR(pos(a).x, 8, 0.3f);
+  EXPECT_LE(pos(a).x, 8.1f);
 }
 
 TEST_F(NavAgents, StopHaltsAtOnceAndResetPathBrakes) {
@@ -300,8 +328,11 @@ TEST(NavScene, LoadedSceneBuildsItsMeshFromItsStaticObjectsAndAgentsWalk) {
 
   // A copy of an agent that was given a destination goes there too; a copy of one that was
   // never given one stays put.
-  m->getComponent<NavMeshAgent>()->ResetPath();
-  m->getComponent<NavMeshAgent>()->Warp({-8, 0, 10});
+  // The operations answer by name, as the console and bindings call them.
+  world->invoke(*m, "NavMeshAgent.ResetPath", {});
+  EXPECT_EQ(world->invoke(*m, "NavMeshAgent.Warp", {Json::array({-8, 0, 10})}), Json(true));
+  auto* ma = m->getComponent<NavMeshAgent>();
+  EXPECT_EQ(ma->typeInfo().findField("hasPath")->get(*ma), Json(false));
   GameObject* still = world->createObject("Still");
   still->addComponent<NavMeshAgent>();
   GameObject* copy = world->instantiate(*still, Vec3{0, 0, 5}, Quat{});

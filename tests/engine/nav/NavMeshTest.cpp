@@ -95,10 +95,8 @@ TEST(NavMeshBuild, GeometryWithoutWalkableGroundOrBrokenIsRefusedWithAReason) {
   NavGeometry tooSmall;  // a 1 m ledge disappears when eroded by a 0.5 m agent radius
   tooSmall.addGround({0, 0, 0}, 0.8f, 0.8f);
   std::vector<Case> cases = {
-      {"empty", NavGeometry{}, "no static geometry"},
-      {"wall", wall, "no walkable surface"},
-      {"ledge", tooSmall, "no walkable surface"},
-      {"index", badIndex, "index out of range"},
+      {"empty", NavGeometry{}, "no static geometry"}, {"wall", wall, "no walkable surface"},
+      {"ledge", tooSmall, "no walkable surface"},     {"index", badIndex, "index out of range"},
       {"nan", badVertex, "not a finite number"},
   };
   for (auto& c : cases) {
@@ -130,10 +128,10 @@ TEST(NavMeshBuild, ClimbAndSlopeDecideWhatIsReachable) {
 
 TEST(NavSettingsParse, ReadsKnownKeysAndKeepsDefaultsForBadOnes) {
   std::vector<std::string> errors;
-  NavSettings s = NavSettings::parse(
-      Json::parse(R"({"agentRadius": 0.8, "agentHeight": 1.8, "cellSize": 0.25, "cellHeight": 0.1,
+  NavSettings s =
+      NavSettings::parse(Json::parse(R"({"agentRadius": 0.8, "agentHeight": 1.8, "cellSize": 0.25, "cellHeight": 0.1,
                       "climb": 0, "slope": 30, "tileSize": 64})"),
-      errors);
+                         errors);
   EXPECT_TRUE(errors.empty());
   EXPECT_FLOAT_EQ(s.agentRadius, 0.8f);
   EXPECT_FLOAT_EQ(s.agentHeight, 1.8f);
