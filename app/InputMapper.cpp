@@ -34,7 +34,7 @@ void InputMapper::touch(long long deviceFinger, TouchPhase phase, Vec2 pos) {
     // The lowest free id from 1 up, skipping the ids the desktop controls use.
     id = 1;
     for (bool taken = true; taken;) {
-      taken = (id >= kWalkFinger && id <= 16);
+      taken = (id >= kWalkFinger && id <= kLastKeyFinger);
       for (auto& [dev, used] : deviceFingers_) taken = taken || used == id;
       if (taken) ++id;
     }

@@ -27,7 +27,11 @@ inline constexpr KeyBinding kKeyBindings[] = {
     {"r", "/UI/Reload", KeyAction::Click, 14},
     {"e", "/UI/Take", KeyAction::Click, 15},
     {"escape", "/UI/Pause", KeyAction::Click, 16},
+    {"q", "/UI/Ready", KeyAction::Click, 17},
+    {"left shift", "/UI/Run", KeyAction::Click, 18},
+    {"tab", "/UI/Switch", KeyAction::Click, 19},
 };
+inline constexpr int kFirstKeyFinger = 13, kLastKeyFinger = 19;
 
 inline constexpr int kMouseFinger = 0;
 inline constexpr int kWalkFinger = 11;

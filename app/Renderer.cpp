@@ -52,8 +52,10 @@ uniform vec2 uShadowTexel;
 uniform sampler2DShadow uShadowMap;
 layout(location = 0) out vec4 fragColor;
 
-float shadowFactor() {
+float shadowFactor(float ndotl) {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+  // Surfaces turned away from the light need more bias against self-shadowing stripes.
+  p.z -= mix(0.004, 0.0008, ndotl);
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float s = 0.0;
   s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z));
@@ -70,7 +72,7 @@ void main() {
   for (int i = 0; i < 2; ++i) {
     if (i >= uDirCount) break;
     float d = max(dot(n, -uDirDir[i]), 0.0);
-    if (i == 0 && uShadowOn != 0) d *= shadowFactor();
+    if (i == 0 && uShadowOn != 0) d *= shadowFactor(d);
     light += uDirColor[i] * d;
   }
   for (int i = 0; i < 8; ++i) {

@@ -264,7 +264,7 @@ TEST_F(InputMapping, ScreenFingersGetSmallIdsClearOfTheDesktopOnes) {
   std::vector<int> ids;
   for (const Touch& t : world->require<InputSystem>().touches()) ids.push_back(t.fingerId);
   std::sort(ids.begin(), ids.end());
-  EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 17, 18}));
+  EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 21}));
   // A motion of a finger that never began is not passed on.
   mapper->touch(42, TouchPhase::Moved, {1, 1});
   world->step(1.0f / 60);

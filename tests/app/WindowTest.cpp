@@ -49,12 +49,13 @@ class WindowTest : public ::testing::Test {
 
   // The system's GL and D-Bus libraries keep allocations to exit; the client's own code is
   // leak-checked by the in-process tests.
-  ClientRun run(const std::vector<std::string>& args, bool display = true) {
+  ClientRun run(const std::vector<std::string>& args, bool display = true,
+                const std::string& content = sourcePath("tests/app/fixtures")) {
     std::string cmd = display ? "xvfb-run -a -s '-screen 0 1280x720x24' " : "";
     cmd += "env ";
     if (!display) cmd += "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ";
     cmd += "LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 ";
-    cmd += quote(OUTPOST_BINARY) + " --content " + quote(sourcePath("tests/app/fixtures")) + " --prefs " +
+    cmd += quote(OUTPOST_BINARY) + " --content " + quote(content) + " --prefs " +
            quote(file("prefs.db")) + " --report " + quote(file("report.json"));
     for (const auto& a : args) cmd += " " + quote(a);
     cmd += " 2>&1";
@@ -170,6 +171,36 @@ TEST_F(WindowTest, BadInputIsRefusedWithAClearMessage) {
     ClientRun r = run(c.args);
     EXPECT_EQ(r.status, c.status) << c.args[0] << "\n" << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args[0] << "\n" << r.output;
+  }
+}
+
+TEST_F(WindowTest, ScriptedTouchAndWalkKeysMoveThePlayerOfTheArena) {
+  REQUIRE_XVFB();
+  struct Case {
+    const char* what;
+    std::string script;
+    float minForward, maxForward;  // metres along +z after the run, from where no input leaves it
+  } cases[] = {
+      {"no input", "", 0, 0},
+      {"finger pushed up in the left half", "frame 5 touch 1 Began 300 200\nframe 6 touch 1 Moved 300 300\n", 1.0f, 1e9f},
+      {"W held", "frame 5 key w down\nframe 50 key w up\n", 1.0f, 1e9f},
+      {"S held", "frame 5 key s down\nframe 50 key s up\n", -1e9f, -1.0f},
+      {"finger in the right half looks, it does not walk",
+       "frame 5 touch 1 Began 1000 200\nframe 6 touch 1 Moved 1000 300\n", -0.05f, 0.05f},
+  };
+  float start = 0;
+  for (const auto& c : cases) {
+    writeFile("walk.script", c.script + "frame 55 quit\n");
+    ClientRun r = run({"--frames", "60", "--fixed-dt", "0.0166667", "--frame-script", file("walk.script"), "--watch",
+                       "/Player"},
+                      true, sourcePath("content"));
+    ASSERT_EQ(r.status, 0) << c.what << "\n" << r.output;
+    const auto& player = r.report["objects"]["/Player"];
+    ASSERT_TRUE(player.is_object()) << c.what << ": no /Player in the arena";
+    if (&c == &cases[0]) start = player["position"][2].get<float>();
+    const float z = player["position"][2].get<float>() - start;
+    EXPECT_GE(z, c.minForward) << c.what;
+    EXPECT_LE(z, c.maxForward) << c.what;
   }
 }
 
