@@ -283,6 +283,22 @@ TEST_F(NavAgents, StoppingDistanceHaltsShortAndWalksOnWhenTheEndMovesAway) {
   EXPECT_LE(pos(a).x, 8.1f);
 }
 
+TEST_F(NavAgents, ACrowdLargerThanTheFirstRoomStillWalks) {
+  buildLevel();
+  // 150 agents outgrow the crowd's first 128 places; the ones placed before it grew keep
+  // their paths.
+  std::vector<NavMeshAgent*> pack;
+  for (int i = 0; i < 150; ++i) {
+    pack.push_back(agent("Pack", {-25.0f + (i % 10) * 1.5f, 0, -25.0f + (i / 10) * 1.5f}, 3));
+    pack.back()->SetDestination({20, 0, 20});
+    if (i == 60) world->step(kDt);
+  }
+  test::steps(*world, 60, kDt);
+  int moving = 0;
+  for (NavMeshAgent* a : pack) moving += a->isOnNavMesh() && a->hasPath() && a->velocity().magnitude() > 1;
+  EXPECT_EQ(moving, 150);
+}
+
 TEST_F(NavAgents, StopHaltsAtOnceAndResetPathBrakes) {
   buildLevel();
   NavMeshAgent* a = agent("A", {-10, 0, 0}, 4);
