@@ -1,0 +1,204 @@
+// The hub on the arena's player and UI, with one monster standing still in the line of fire.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/present/Animation.h"
+#include "engine/present/Animator.h"
+#include "engine/present/AudioSource.h"
+#include "engine/scene/SceneLoader.h"
+#include "game/player/HeathController.h"
+#include "game/player/UIControl.h"
+#include "game/player/Weapon.h"
+#include "tests/support/TestWorld.h"
+
+namespace outpost {
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+
+class Hub : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    w = test::makeWorld(test::sourcePath("content"), 7);
+    auto r = w->require<SceneLoader>().load(test::sourcePath("tests/e2e/fixtures/arena_duel.json"));
+    ASSERT_TRUE(r.ok) << r.error;
+    hub = w->findPath("/UI")->getComponent<UIControl>();
+    pistol = w->findPath("/Player/Camera/Main Camera/Pistol_1")->getComponent<Weapon>();
+    rifle = w->findPath("/Player/Camera/Main Camera/Avtomat_1")->getComponent<Weapon>();
+    // The monster stands: its brain would walk it up and strike.
+    w->findPath("/Monster_1")->getComponent("Monster")->setEnabled(false);
+    w->step(kDt);
+  }
+  bool active(const char* path) { return w->findPath(path)->activeSelf(); }
+  std::vector<std::string> slide() {
+    auto* a = w->findPath("/Player/Camera/Main Camera/Pistol_1/Top")->getComponent<Animation>();
+    return a->history().takeUnread();
+  }
+  // Frames until the pistol's magazine changes, up to `limit`.
+  int framesUntilShot(int limit) {
+    const int before = pistol->currentBullets;
+    for (int i = 1; i <= limit; ++i) {
+      w->step(kDt);
+      if (pistol->currentBullets != before) return i;
+    }
+    return -1;
+  }
+  std::unique_ptr<World> w;
+  UIControl* hub = nullptr;
+  Weapon* pistol = nullptr;
+  Weapon* rifle = nullptr;
+};
+
+TEST_F(Hub, FireHeldShootsAtOnceThenEveryCooldown) {
+  hub->READY("");
+  hub->fire_nows();
+  EXPECT_EQ(framesUntilShot(1), 1);
+  // 0.45 s is 27 frames; the cooldown ends on a frame boundary and the next frame shoots.
+  for (int k = 0; k < 3; ++k) {
+    int n = framesUntilShot(40);
+    EXPECT_GE(n, 27);
+    EXPECT_LE(n, 29);
+  }
+  EXPECT_EQ(w->findPath("/UI/Ammo")->getComponent<Text>()->text, std::to_string(pistol->currentBullets) + " / 75");
+}
+
+TEST_F(Hub, LoweringStartsTheCooldown) {
+  hub->READY("");
+  hub->READY("");  // lowered: play_animation runs
+  EXPECT_TRUE(hub->play_animation);
+  hub->READY("");
+  hub->fire_nows();
+  int n = framesUntilShot(40);
+  EXPECT_GE(n, 27);
+  EXPECT_LE(n, 29);
+}
+
+TEST_F(Hub, EmptyMagazine) {
+  hub->READY("");
+  pistol->currentBullets = 0;
+  slide();
+  hub->FIRE();
+  EXPECT_EQ(slide(), std::vector<std::string>{"NoAmmo"});
+  EXPECT_FALSE(hub->play_animation);
+
+  // The rifle's empty magazine does nothing at all.
+  hub->pistolet = false;
+  hub->weapon_berreta = &rifle->gameObject();
+  rifle->currentBullets = 0;
+  auto* anim = w->findPath("/Player")->getComponent<Animator>();
+  anim->history().takeUnread();
+  hub->FIRE();
+  EXPECT_TRUE(slide().empty());
+  EXPECT_TRUE(anim->history().takeUnread().empty());
+  EXPECT_FALSE(hub->play_animation);
+}
+
+TEST_F(Hub, ReloadMovesTheMissingRoundsAndHidesButtonsForTheWait) {
+  struct Case { int mag, reserve, expectMag, expectReserve; bool starts; };
+  for (Case c : {Case{0, 75, 12, 63, true}, Case{7, 3, 10, 0, true}, Case{12, 75, 12, 75, true}, Case{5, 0, 5, 0, false}}) {
+    SetUp();
+    hub->READY("");
+    pistol->currentBullets = c.mag;
+    pistol->bulletsLeft = c.reserve;
+    auto* sfx = w->findPath("/UI")->getComponent<AudioSource>();
+    sfx->oneShotHistory().takeUnread();
+    hub->RELOAD();
+    EXPECT_EQ(pistol->currentBullets, c.expectMag) << c.mag << "/" << c.reserve;
+    EXPECT_EQ(pistol->bulletsLeft, c.expectReserve);
+    EXPECT_EQ(hub->play_animation_reload, c.starts);
+    EXPECT_EQ(sfx->oneShotHistory().takeUnread().size(), c.starts ? 1u : 0u);
+    if (!c.starts) continue;
+    EXPECT_FALSE(active("/UI/Ready") || active("/UI/Fire") || active("/UI/Reload"));
+    test::steps(*w, 71, kDt);
+    EXPECT_FALSE(active("/UI/Ready"));
+    test::steps(*w, 2, kDt);
+    EXPECT_TRUE(active("/UI/Ready") && active("/UI/Fire") && active("/UI/Reload"));
+  }
+}
+
+TEST_F(Hub, FiringAndReloadingShareTheTimer) {
+  hub->READY("");
+  hub->FIRE();       // cooldown 0.45 s
+  hub->RELOAD();     // reload 1.2 s, on the same timer
+  // Both add frame time: the cooldown ends after about half its length...
+  int frames = 0;
+  while (hub->play_animation && frames < 60) { w->step(kDt); ++frames; }
+  EXPECT_GE(frames, 13);
+  EXPECT_LE(frames, 15);
+  // ...and reset the timer, so the reload wait ends 1.2 s after that.
+  frames = 0;
+  while (hub->play_animation_reload && frames < 200) { w->step(kDt); ++frames; }
+  EXPECT_GE(frames, 71);
+  EXPECT_LE(frames, 73);
+}
+
+TEST_F(Hub, SwitchWaitsHideTheButtons) {
+  // Rifle comes after 1.2 s, the pistol after 0.8 s.
+  struct Leg { const char* inHand; int frames; bool rifle; };
+  for (Leg leg : {Leg{"Avtomat_1", 72, true}, Leg{"Pistol_1", 48, false}}) {
+    hub->switchweapon();
+    for (const char* b : {"/UI/Switch", "/UI/Ready", "/UI/Fire", "/UI/Reload"}) EXPECT_FALSE(active(b)) << b;
+    test::steps(*w, leg.frames - 2, kDt);
+    EXPECT_TRUE(hub->play_animation_switch) << leg.inHand;
+    test::steps(*w, 3, kDt);
+    EXPECT_FALSE(hub->play_animation_switch) << leg.inHand;
+    EXPECT_EQ(hub->weapon_berreta.get()->name(), leg.inHand);
+    EXPECT_EQ(hub->pistolet, !leg.rifle);
+    EXPECT_EQ(hub->speed_fire, leg.rifle ? 0.12f : 0.45f);
+    EXPECT_TRUE(active("/UI/Switch") && active("/UI/Ready"));
+    EXPECT_EQ(active("/Player/Camera/Main Camera/Avtomat_1"), leg.rifle);
+    EXPECT_EQ(active("/Player/Camera/Main Camera/Pistol_1"), !leg.rifle);
+  }
+}
+
+TEST_F(Hub, RunOnlyFromTheLoweredWeaponAndPlayTimeOnlyWhenCounted) {
+  hub->READY("");
+  hub->RUN();
+  EXPECT_TRUE(active("/UI/Ready"));  // running would hide it
+  test::steps(*w, 30, kDt);
+  EXPECT_EQ(hub->time_game, 0);
+  hub->start_game_now = true;
+  test::steps(*w, 30, kDt);
+  EXPECT_NEAR(hub->time_game, 0.5f, 1e-4);
+}
+
+TEST_F(Hub, CameraLerpIsCappedAtOne) {
+  auto& cam = *hub->Player_Camera;
+  const Vec3 target = hub->Target->position();
+  hub->READY("");
+  w->step(0.1f);  // factor 0.5: half way
+  EXPECT_GT(Vec3::distance(cam.position(), target), 0.1f);
+  w->step(0.25f);  // factor 1.25 -> 1: there
+  EXPECT_LT(Vec3::distance(cam.position(), hub->Target->position()), 1e-4f);
+}
+
+// Seeded shots at the standing monster: the spread stays in its cone, body damage in range.
+TEST_F(Hub, ShotsKillTheMonsterOnceAndDropOneBox) {
+  GameObject* monster = w->findPath("/Monster_1");
+  auto* hp = monster->getComponent<HeathController>();
+  hub->READY("");
+  hub->fire_nows();
+  for (int i = 0; i < 1200 && !hp->DIE; ++i) {
+    if (pistol->currentBullets == 0 && !hub->play_animation_reload) hub->RELOAD(), hub->fire_nows();
+    w->step(kDt);
+  }
+  ASSERT_TRUE(hp->DIE) << hp->health << " " << pistol->bulletsLeft;
+  EXPECT_EQ(hub->CountKill, 1);
+  EXPECT_EQ(hub->CountMonsters, -1);
+  EXPECT_EQ(w->prefs().getInt("Kill"), 1);
+  std::vector<GameObject*> boxes;
+  for (GameObject* o : w->allObjects())
+    if (o->name().rfind("Ammo_", 0) == 0) boxes.push_back(o);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(monster->getComponent("Monster"), nullptr);
+  // Shooting the body during its 15 s counts nothing more.
+  hp->ApplyDamage(50);
+  EXPECT_EQ(hub->CountKill, 1);
+  EXPECT_EQ(w->prefs().getInt("Kill"), 1);
+  test::steps(*w, 15 * 60 + 5, kDt);
+  EXPECT_EQ(w->findPath("/Monster_1"), nullptr);
+}
+
+}  // namespace
+}  // namespace outpost
