@@ -54,6 +54,13 @@ class MonsterLevel : public ::testing::Test {
   }
   void step(int n, float dt) { steps(*world, n, dt); }
 
+  // A hook that threw (an empty reference in the fixture or in the code) is a failure here.
+  void TearDown() override {
+    if (!world) return;
+    for (const auto& e : world->log().entries())
+      EXPECT_NE(e.level, LogLevel::Error) << "frame " << e.frame << ": " << e.text;
+  }
+
   std::unique_ptr<World> world;
 };
 
