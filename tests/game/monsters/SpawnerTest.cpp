@@ -1,0 +1,156 @@
+// The spawner: the first wave at the first frame, cap growth, the hard limit tested once
+// before a wave, the interval draw, placement and the marks it gives its monsters.
+#include <cmath>
+#include <set>
+
+#include "tests/game/monsters/MonsterFixture.h"
+
+namespace outpost::test {
+namespace {
+
+class Spawner : public MonsterLevel {
+ protected:
+  void loadSpawners(const std::string& extraFields = "") {
+    load(R"({"name": "North", "position": [3, 2, 60],
+             "components": [{"type": "EnemuCreate", "Monster": "$Monster", "UI": "/UI", "first": true)" +
+         extraFields + R"(}]},
+            {"name": "South", "position": [-20, 0, -10],
+             "components": [{"type": "EnemuCreate", "Monster": "$Monster", "UI": "/UI", "first": false}]})");
+  }
+  EnemuCreate& spawner(const std::string& n) const { return *obj("/" + n).getComponent<EnemuCreate>(); }
+  std::vector<HeathController*> monstersOf(bool first) const {
+    std::vector<HeathController*> out;
+    for (auto* h : world->findObjectsOfType<HeathController>())
+      if (h->firts == first) out.push_back(h);
+    return out;
+  }
+};
+
+TEST_F(Spawner, FirstFrameSendsAWaveOfFiveEachPlacedToMinusZ) {
+  loadSpawners();
+  step(1, 1.0f / 60);
+  EXPECT_EQ(hub().CountMonsters_2, 5);  // North is `first`
+  EXPECT_EQ(hub().CountMonsters, 5);
+  for (const char* n : {"North", "South"}) {
+    SCOPED_TRACE(n);
+    EnemuCreate& s = spawner(n);
+    EXPECT_GE(s.limit_monsters, 6);
+    EXPECT_LE(s.limit_monsters, 7);
+    EXPECT_GE(s.random, 10);
+    EXPECT_LE(s.random, 40 + 59);
+    EXPECT_EQ(s.random, std::floor(s.random));
+    EXPECT_EQ(s.create, 0);
+    ASSERT_NE(s.track.get(), nullptr);
+  }
+  for (bool first : {true, false}) {
+    auto mons = monstersOf(first);
+    ASSERT_EQ(mons.size(), 5u);
+    for (auto* h : mons) {
+      GameObject& m = h->gameObject();
+      EXPECT_EQ(m.name().rfind("Monster_", 0), 0u) << m.name();
+      EXPECT_GE(h->health, 20);
+      EXPECT_LE(h->health, 100 + 99);
+      EXPECT_EQ(h->health, std::floor(h->health));
+      EXPECT_NE(m.getComponent<Monster>(), nullptr);
+    }
+  }
+}
+
+TEST_F(Spawner, PlacesEachMonsterWholeUnits5To19TowardMinusZAtItsHeight) {
+  load(R"({"name": "Lone", "position": [3, 2, 60],
+           "components": [{"type": "EnemuCreate", "Monster": "$Monster", "UI": "/UI", "limit_monsters": 150}]})");
+  const Vec3 from = obj("/Lone").transform().position();
+  // The wave comes in the Update pass: the agents have not moved their copies yet.
+  world->step(1.0f / 60);
+  std::set<int> offsets;
+  for (auto* h : world->findObjectsOfType<HeathController>()) {
+    Vec3 p = h->transform().position();
+    const float k = from.z - p.z;
+    EXPECT_EQ(p.x, from.x);
+    EXPECT_EQ(p.y, from.y);
+    EXPECT_EQ(k, std::round(k));
+    EXPECT_EQ(h->transform().rotation().eulerAngles(), Vec3{});
+    offsets.insert(static_cast<int>(std::round(k)));
+  }
+  ASSERT_EQ(world->findObjectsOfType<HeathController>().size(), 150u);
+  EXPECT_EQ(*offsets.begin(), 5);
+  EXPECT_EQ(*offsets.rbegin(), 19);
+}
+
+TEST_F(Spawner, LaterWaveReplacesTheDeadAndTheCapsGrowth) {
+  loadSpawners();
+  step(1, 1.0f / 60);
+  EnemuCreate& s = spawner("South");
+  // Two of South's monsters die.
+  auto mons = monstersOf(false);
+  mons[0]->ApplyDamage(1000);
+  mons[1]->ApplyDamage(1000);
+  ASSERT_EQ(hub().CountMonsters, 3);
+  ASSERT_EQ(hub().CountMonsters_2, 5);  // North's count is its own
+  const int cap = s.limit_monsters;
+  const float interval = s.random;
+
+  // Nothing before the interval has passed.
+  s.create = interval - 0.5f;
+  step(1, 0.25f);
+  EXPECT_EQ(hub().CountMonsters, 3);
+  step(2, 0.25f);
+  EXPECT_EQ(hub().CountMonsters, cap);
+  EXPECT_EQ(static_cast<int>(monstersOf(false).size()), 2 + cap);  // two bodies still lie there
+  EXPECT_GE(s.limit_monsters, cap + 1);
+  EXPECT_LE(s.limit_monsters, cap + 2);
+}
+
+TEST_F(Spawner, HardLimitIsTestedOnceBeforeAWave) {
+  struct Case {
+    int count, limit, cap;
+    int created;
+    bool capGrows;
+  };
+  for (Case c : {Case{99, 100, 120, 21, true}, Case{100, 100, 120, 0, false}, Case{130, 100, 120, 0, false},
+                 Case{3, 100, 5, 2, true}, Case{7, 100, 5, 0, true}}) {
+    SCOPED_TRACE(c.count);
+    load(R"({"name": "S", "components": [{"type": "EnemuCreate", "Monster": "$Monster", "UI": "/UI",
+             "All_monster_limit": )" + std::to_string(c.limit) + R"(, "limit_monsters": )" + std::to_string(c.cap) +
+         "}]}");
+    hub().CountMonsters = c.count;
+    step(1, 1.0f / 60);
+    EnemuCreate& s = *obj("/S").getComponent<EnemuCreate>();
+    EXPECT_EQ(static_cast<int>(world->findObjectsOfType<HeathController>().size()), c.created);
+    EXPECT_EQ(hub().CountMonsters, c.count + c.created);
+    if (c.capGrows) {
+      EXPECT_GE(s.limit_monsters, c.cap + 1);
+      EXPECT_LE(s.limit_monsters, c.cap + 2);
+    } else {
+      EXPECT_EQ(s.limit_monsters, c.cap);
+    }
+    // The timer restarts in every case.
+    EXPECT_EQ(s.create, 0);
+    EXPECT_GE(s.random, 10);
+  }
+}
+
+TEST_F(Spawner, FirstMarksItsMonstersAndTheirDeathsCountOnItsCounter) {
+  loadSpawners(R"(, "heath_monster": 1)");
+  step(1, 1.0f / 60);
+  for (auto* h : monstersOf(true)) EXPECT_LE(h->health, 100);  // 20 to 1 + 99
+  monstersOf(true)[0]->ApplyDamage(1000);
+  EXPECT_EQ(hub().CountMonsters_2, 4);
+  EXPECT_EQ(hub().CountMonsters, 5);
+  monstersOf(false)[0]->ApplyDamage(1000);
+  EXPECT_EQ(hub().CountMonsters, 4);
+  EXPECT_EQ(hub().CountKill, 2);
+}
+
+TEST_F(Spawner, ZeroFrameTimeSendsNoWave) {
+  loadSpawners();
+  world->setTimeScale(0);
+  step(10, 1.0f / 60);
+  EXPECT_EQ(hub().CountMonsters, 0);
+  world->setTimeScale(1);
+  step(1, 1.0f / 60);
+  EXPECT_EQ(hub().CountMonsters, 5);
+}
+
+}  // namespace
+}  // namespace outpost::test
