@@ -93,7 +93,8 @@ void ViewController::touchUpdate(TouchPhase phase, Vec2 pos) {
     case TouchPhase::Moved:
     case TouchPhase::Stationary: {
       const Vec2 wh = backgroundSize();
-      stickPosition = {stick::ratio(pos.x - x0Bg - wh.x / 2, wh.x) * 2, stick::ratio(pos.y - y0Bg - wh.y / 2, wh.y) * 2};
+      stickPosition = {stick::ratio(pos.x - x0Bg - wh.x / 2, wh.x) * 2,
+                       stick::ratio(pos.y - y0Bg - wh.y / 2, wh.y) * 2};
       stick::setAnchored(*viewJoystickStick, {stickPosition.x * wh.x / 3, stickPosition.y * wh.y / 3});
       break;
     }

@@ -39,27 +39,27 @@ TEST(ArenaTouchControls, LeftHalfWalksRightHalfTurns) {
   auto a = runArenaScript(
       "load 0\n"
       "step 30\n"
-      "get /Player\n"                              // 2
+      "get /Player\n"  // 2
       "touch 0 Began 300 300\n"
       "step 1\n"
       "touch 0 Moved 300 340\n"
       "step 60\n"
-      "get /Player\n"                              // 7
-      "get /UI/Run\n"                              // 8
-      "anim /Player\n"                             // 9
+      "get /Player\n"   // 7
+      "get /UI/Run\n"   // 8
+      "anim /Player\n"  // 9
       "touch 0 Ended 300 340\n"
       "step 1\n"
-      "anim /Player\n"                             // 12
+      "anim /Player\n"                                     // 12
       "get /Player MoveController.mayViewJoystick_move\n"  // 13
       "touch 1 Began 1500 500\n"
       "step 1\n"
       "touch 1 Moved 1620 500\n"
       "step 1\n"
-      "get /Player\n"                              // 18
+      "get /Player\n"  // 18
       "touch 1 Ended 1620 500\n"
       "step 1\n"
-      "get /Player ViewController.spot\n"          // 21
-      "prefs get Speed_Views\n");                  // 22
+      "get /Player ViewController.spot\n"  // 21
+      "prefs get Speed_Views\n");          // 22
   ASSERT_EQ(a.size(), 23u) << (a.empty() ? Json() : a.back()).dump();
   for (const Json& j : a) ASSERT_TRUE(j["ok"].get<bool>()) << j.dump();
 

@@ -17,7 +17,7 @@ TEST_F(Walk, SideTestSplitsAtIntegerHalfWidthAndTheMiddleBelongsToNeither) {
     float x;
     bool walks, looks;
   } cases[] = {
-      {800, 399, true, false}, {800, 400, false, false}, {800, 401, false, true},
+      {800, 399, true, false},    {800, 400, false, false}, {800, 401, false, true},
       {801, 399.5f, true, false}, {801, 400, false, false}, {801, 400.5f, false, true},
   };
   int id = 0;
@@ -50,8 +50,11 @@ TEST_F(Walk, DeflectionIsFullAtOneTwentiethOfTheBackground) {
   struct Case {
     Vec2 offset, stick;
   } cases[] = {
-      {{5, 0}, {0.5f, 0}},   {{10, 0}, {1, 0}},    {{40, 0}, {1, 0}},
-      {{0, -3}, {0, -0.3f}}, {{10, 10}, {0.70710677f, 0.70710677f}},
+      {{5, 0}, {0.5f, 0}},
+      {{10, 0}, {1, 0}},
+      {{40, 0}, {1, 0}},
+      {{0, -3}, {0, -0.3f}},
+      {{10, 10}, {0.70710677f, 0.70710677f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "offset " << c.offset.x << "," << c.offset.y);
@@ -109,8 +112,11 @@ TEST_F(Walk, WalkingStartAnimationNeedsAPushRightOrForward) {
     bool pistol;
     const char* state;  // nullptr: none
   } cases[] = {
-      {{1.5f, 0}, true, "Pistol_run_on"}, {{0, 1.5f}, false, "Avtomat_run_on"}, {{1, 1}, true, nullptr},
-      {{-8, 0}, true, nullptr},           {{0, -8}, true, nullptr},
+      {{1.5f, 0}, true, "Pistol_run_on"},
+      {{0, 1.5f}, false, "Avtomat_run_on"},
+      {{1, 1}, true, nullptr},
+      {{-8, 0}, true, nullptr},
+      {{0, -8}, true, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "offset " << c.offset.x << "," << c.offset.y);
@@ -149,7 +155,7 @@ TEST_F(Walk, RunButtonThreshold) {
     Vec2 offset;
     bool aiming, shown;
   } cases[] = {
-      {{30, 0}, false, false}, {{31, 0}, false, true},  {{0, 31}, false, true},
+      {{30, 0}, false, false},  {{31, 0}, false, true},   {{0, 31}, false, true},
       {{-50, 0}, false, false}, {{0, -50}, false, false}, {{50, 50}, true, false},
   };
   for (const Case& c : cases) {
@@ -263,11 +269,10 @@ TEST(PushBackTable, RowsBoundariesAndGaps) {
     bool pushes;
     float x, z;
   } cases[] = {
-      {0, true, 0, -1},     {44, true, 0, -1},    {44.5f, true, -1, -1}, {89, true, -1, -1},
-      {89.5f, false, 0, 0}, {90, true, -1, 0},    {134, true, -1, 0},    {134.5f, false, 0, 0},
-      {135, true, -1, 1},   {179.5f, false, 0, 0}, {180, true, 1, 1},    {224.5f, false, 0, 0},
-      {225, true, 1, 0},    {269.5f, false, 0, 0}, {270, true, 1, 0},    {314, true, 1, 0},
-      {314.5f, false, 0, 0}, {315, true, 1, -1},  {360, true, 1, -1},
+      {0, true, 0, -1},  {44, true, 0, -1},     {44.5f, true, -1, -1}, {89, true, -1, -1},    {89.5f, false, 0, 0},
+      {90, true, -1, 0}, {134, true, -1, 0},    {134.5f, false, 0, 0}, {135, true, -1, 1},    {179.5f, false, 0, 0},
+      {180, true, 1, 1}, {224.5f, false, 0, 0}, {225, true, 1, 0},     {269.5f, false, 0, 0}, {270, true, 1, 0},
+      {314, true, 1, 0}, {314.5f, false, 0, 0}, {315, true, 1, -1},    {360, true, 1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.yaw);

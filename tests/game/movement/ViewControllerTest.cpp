@@ -70,12 +70,10 @@ TEST_F(Look, PitchRulesWithAndWithoutViewLimit) {
     float dy;
     float shown, committed;
   } cases[] = {
-      {false, false, 50, 0, -5},     {false, false, -100, 0, 10},
-      {false, true, 50, -5, -5},     {false, true, 150, -15, -15},
-      {false, true, 400, -30, -40},  {false, true, -400, 40, 40},
-      {false, true, 800, -30, -70},  {false, true, -800, 40, 70},
-      {true, false, 150, -15, -10},  {true, false, 400, -30, -10},
-      {true, false, -250, 25, 25},   {true, true, -400, 40, 30},
+      {false, false, 50, 0, -5},    {false, false, -100, 0, 10},  {false, true, 50, -5, -5},
+      {false, true, 150, -15, -15}, {false, true, 400, -30, -40}, {false, true, -400, 40, 40},
+      {false, true, 800, -30, -70}, {false, true, -800, 40, 70},  {true, false, 150, -15, -10},
+      {true, false, 400, -30, -10}, {true, false, -250, 25, 25},  {true, true, -400, 40, 30},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "View_limit " << c.viewLimit << " aiming " << c.aiming << " dy " << c.dy);
