@@ -381,11 +381,7 @@ int runWindowedClient(int argc, char** argv) {
         app::RenderScene scene;
         app::gatherWorld(world, scene);
         app::gatherUi(world, scene);
-        app::RenderSettings rs;
-        if (auto* q = world.system<QualitySettings>()) {
-          rs.shadows = q->current().shadows;
-          rs.resolutionScale = std::min(1.0f, q->current().resolutionScale);
-        }
+        const app::RenderSettings rs = app::renderSettingsFor(world);
         if (showFrameTime) {
           app::UiItem t;
           t.kind = app::UiItem::Kind::Text;

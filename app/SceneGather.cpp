@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/present/Camera.h"
 #include "engine/present/RenderComponents.h"
+#include "engine/present/QualitySettings.h"
 #include "engine/present/RenderRegistry.h"
 #include "engine/ui/UISystem.h"
 
@@ -129,6 +130,16 @@ void gatherWorld(World& world, RenderScene& out) {
     it.layer = tm->gameObject().layer();
     out.texts.push_back(it);
   }
+}
+
+RenderSettings renderSettingsFor(World& world) {
+  RenderSettings rs;
+  if (auto* q = world.system<QualitySettings>()) {
+    rs.shadows = q->current().shadows;
+    // Above 1 would supersample; the renderer draws at most at the screen's own size.
+    rs.resolutionScale = std::min(1.0f, q->current().resolutionScale);
+  }
+  return rs;
 }
 
 void gatherUi(World& world, RenderScene& out) {

@@ -10,6 +10,8 @@ namespace outpost::app {
 
 // Cameras, meshes, lights, particle bursts and 3D texts of the World now.
 void gatherWorld(World& world, RenderScene& out);
+// Shadows and resolution scale of the World's quality level.
+RenderSettings renderSettingsFor(World& world);
 // The colour an element is drawn in: held buttons darken, non-interactable ones fade.
 Color uiTint(Color c, bool pressed, bool interactable);
 // The UI draw list of the World now, appended to out.ui.
