@@ -29,7 +29,8 @@ std::string arenaWithMonsters(int n) {
     "include": ["arena/level.json", "arena/player.json", "arena/ui.json", "templates/monster.json"],
     "physics": {"gravity": [0, -9.81, 0], "queriesHitTriggers": false},
     "navigation": {"agentRadius": 0.4, "agentHeight": 1.8, "cellSize": 0.3, "cellHeight": 0.1, "climb": 0.4, "slope": 45},
-    "objects": [)" + objects + "]}";
+    "objects": [)" +
+         objects + "]}";
 }
 
 void BM_ArenaFrameHoldingFire(benchmark::State& state) {

@@ -55,8 +55,10 @@ void HeathController::ApplyDamage(float damage) {
   if (GameObject* ui = w.find("UI"); ui && ui->getComponent<outpost::UIControl>()) {
     auto* hub = ui->getComponent<outpost::UIControl>();
     hub->CountKill += 1;
-    if (firts) hub->CountMonsters_2 -= 1;
-    else hub->CountMonsters -= 1;
+    if (firts)
+      hub->CountMonsters_2 -= 1;
+    else
+      hub->CountMonsters -= 1;
   } else {
     w.log().warning("HeathController on " + self.path() + ": no hub named UI to count the kill");
   }
@@ -89,8 +91,10 @@ void HeathController::ApplyDamageOnline(float damage) {
   if (auto* ui = UIControl.get()) {
     if (auto* hub = ui->getComponent<outpost::UIControl>()) {
       hub->CountKill += 1;
-      if (firts) hub->CountMonsters_2 -= 1;
-      else hub->CountMonsters -= 1;
+      if (firts)
+        hub->CountMonsters_2 -= 1;
+      else
+        hub->CountMonsters -= 1;
     }
   }
   w.prefs().setInt("Kill", w.prefs().getInt("Kill") + 1);

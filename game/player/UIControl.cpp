@@ -129,7 +129,9 @@ void UIControl::playSound(int index) { SoundEffects->PlayOneShot(Sounds[index]);
 void UIControl::playPlayerState(const std::string& state) { componentOn<Animator>(player, "player").Play(state); }
 
 namespace {
-void playSlideClip(const Ref<GameObject>& top, const char* clip) { componentOn<Animation>(top, "berreta_top").Play(clip); }
+void playSlideClip(const Ref<GameObject>& top, const char* clip) {
+  componentOn<Animation>(top, "berreta_top").Play(clip);
+}
 }  // namespace
 
 // ---- stance
@@ -329,7 +331,8 @@ void UIControl::reloadWait() {
 
 void UIControl::followCamera() {
   Transform& anchor = ready_ok ? *Target : *Target_back;
-  Player_Camera->setPosition(Vec3::lerp(Player_Camera->position(), anchor.position(), world().deltaTime() * kCameraFollow));
+  Player_Camera->setPosition(
+      Vec3::lerp(Player_Camera->position(), anchor.position(), world().deltaTime() * kCameraFollow));
 }
 
 }  // namespace outpost

@@ -14,7 +14,8 @@ namespace {
 Quat upAlong(Vec3 normal) {
   Vec3 n = normal.normalized();
   Vec3 axis = Vec3::cross(Vec3::up(), n);
-  if (axis.magnitude() < 1e-6f) return Vec3::dot(Vec3::up(), n) >= 0 ? Quat::identity() : Quat::angleAxis(180, Vec3::right());
+  if (axis.magnitude() < 1e-6f)
+    return Vec3::dot(Vec3::up(), n) >= 0 ? Quat::identity() : Quat::angleAxis(180, Vec3::right());
   return Quat::angleAxis(Vec3::angle(Vec3::up(), n), axis.normalized());
 }
 

@@ -41,21 +41,21 @@ TEST(ArenaPlay, AimFireKillReloadSwitch) {
                   "press /UI/Fire\n"
                   "step 330\n"  // a magazine of 12 at 0.45 s
                   "release /UI/Fire\n"
-                  "get /Monster_1 HeathController.DIE\n"    // 8
-                  "get /UI UIControl.CountKill\n"           // 9
-                  "prefs get Kill\n"                        // 10
-                  "find /Monster_1\n"                       // 11
-                  "tag Ammo\n"                              // 12
-                  "text /UI/Ammo\n"                         // 13
+                  "get /Monster_1 HeathController.DIE\n"  // 8
+                  "get /UI UIControl.CountKill\n"         // 9
+                  "prefs get Kill\n"                      // 10
+                  "find /Monster_1\n"                     // 11
+                  "tag Ammo\n"                            // 12
+                  "text /UI/Ammo\n"                       // 13
                   "click /UI/Reload\n"
                   "step 100\n"
-                  "text /UI/Ammo\n"                         // 16
+                  "text /UI/Ammo\n"  // 16
                   "click /UI/Ready\n"
                   "click /UI/Switch\n"
-                  "step 100\n"  // the lowering's cooldown shares the switch wait's timer
-                  "get /UI UIControl.weapon_berreta\n"      // 20
+                  "step 100\n"                          // the lowering's cooldown shares the switch wait's timer
+                  "get /UI UIControl.weapon_berreta\n"  // 20
                   "step 900\n"
-                  "find /Monster_1\n";                      // 22
+                  "find /Monster_1\n";  // 22
   auto a = runScript(s);
   ASSERT_EQ(a.size(), 23u) << (a.empty() ? Json() : a.back()).dump();
   for (auto& j : a) EXPECT_TRUE(j["ok"].get<bool>()) << j.dump();

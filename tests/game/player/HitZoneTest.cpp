@@ -83,7 +83,12 @@ TEST_F(HitZones, BodyHitsSpanDamageMinusTwentyToDamage) {
 
 TEST_F(HitZones, HeadAndCloseCombatHits) {
   auto* brain = w->findPath("/Beast")->getComponent<Monster>();
-  struct Case { const char* bone; int fight; float damage; bool stunned; };
+  struct Case {
+    const char* bone;
+    int fight;
+    float damage;
+    bool stunned;
+  };
   for (Case c : {Case{"Head_main_end", 0, 45, true}, Case{"Bone.063_end", 0, 45, true},
                  Case{"Head_main_end", 1, 75 + 45, true}}) {
     bone->setName(c.bone);
@@ -122,7 +127,9 @@ TEST_F(HitZones, RateGateMissAndWithoutZone) {
 }
 
 TEST_F(HitZones, DeathIsHandledOnceAtZero) {
-  struct Case { bool firts, boss; };
+  struct Case {
+    bool firts, boss;
+  };
   for (Case c : {Case{false, false}, Case{true, true}}) {
     SetUp();
     hp->health = 40;

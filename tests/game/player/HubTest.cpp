@@ -95,8 +95,12 @@ TEST_F(Hub, EmptyMagazine) {
 }
 
 TEST_F(Hub, ReloadMovesTheMissingRoundsAndHidesButtonsForTheWait) {
-  struct Case { int mag, reserve, expectMag, expectReserve; bool starts; };
-  for (Case c : {Case{0, 75, 12, 63, true}, Case{7, 3, 10, 0, true}, Case{12, 75, 12, 75, true}, Case{5, 0, 5, 0, false}}) {
+  struct Case {
+    int mag, reserve, expectMag, expectReserve;
+    bool starts;
+  };
+  for (Case c :
+       {Case{0, 75, 12, 63, true}, Case{7, 3, 10, 0, true}, Case{12, 75, 12, 75, true}, Case{5, 0, 5, 0, false}}) {
     SetUp();
     hub->READY("");
     pistol->currentBullets = c.mag;
@@ -119,23 +123,33 @@ TEST_F(Hub, ReloadMovesTheMissingRoundsAndHidesButtonsForTheWait) {
 
 TEST_F(Hub, FiringAndReloadingShareTheTimer) {
   hub->READY("");
-  hub->FIRE();       // cooldown 0.45 s
-  hub->RELOAD();     // reload 1.2 s, on the same timer
+  hub->FIRE();    // cooldown 0.45 s
+  hub->RELOAD();  // reload 1.2 s, on the same timer
   // Both add frame time: the cooldown ends after about half its length...
   int frames = 0;
-  while (hub->play_animation && frames < 60) { w->step(kDt); ++frames; }
+  while (hub->play_animation && frames < 60) {
+    w->step(kDt);
+    ++frames;
+  }
   EXPECT_GE(frames, 13);
   EXPECT_LE(frames, 15);
   // ...and reset the timer, so the reload wait ends 1.2 s after that.
   frames = 0;
-  while (hub->play_animation_reload && frames < 200) { w->step(kDt); ++frames; }
+  while (hub->play_animation_reload && frames < 200) {
+    w->step(kDt);
+    ++frames;
+  }
   EXPECT_GE(frames, 71);
   EXPECT_LE(frames, 73);
 }
 
 TEST_F(Hub, SwitchWaitsHideTheButtons) {
   // Rifle comes after 1.2 s, the pistol after 0.8 s.
-  struct Leg { const char* inHand; int frames; bool rifle; };
+  struct Leg {
+    const char* inHand;
+    int frames;
+    bool rifle;
+  };
   for (Leg leg : {Leg{"Avtomat_1", 72, true}, Leg{"Pistol_1", 48, false}}) {
     hub->switchweapon();
     for (const char* b : {"/UI/Switch", "/UI/Ready", "/UI/Fire", "/UI/Reload"}) EXPECT_FALSE(active(b)) << b;
