@@ -279,9 +279,9 @@ TEST_F(SceneTest, ResourceTemplatesLoadOnceAsPrototypes) {
 namespace outpost::scenetest {
 namespace {
 
-TEST(SceneContent, DemoIsSceneZeroAndLoadsWithTheProductTypes) {
+TEST(SceneContent, DemoLoadsByNameWithTheProductTypes) {
   auto w = test::makeWorld();
-  SceneResult r = w->require<SceneLoader>().load("0");
+  SceneResult r = w->require<SceneLoader>().load("demo");
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.scene, "demo");
   EXPECT_EQ(w->findGameObjectsWithTag("Crate").size(), 2u);
