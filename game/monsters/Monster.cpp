@@ -62,8 +62,10 @@ void Monster::Update() {
 
   const float d = Vec3::distance(player->transform().position(), transform().position());
   if (Shot) return;
-  if (d < kStrikeRange) strike(dt);
-  else if (d > kStrikeRange) pursue();
+  if (d < kStrikeRange)
+    strike(dt);
+  else if (d > kStrikeRange)
+    pursue();
   // At exactly the strike range neither branch runs.
 }
 

@@ -21,7 +21,9 @@ template <>
 struct FieldTraits<RaycastHit> : PlainCopy<RaycastHit> {
   static const char* typeName() { return "RaycastHit"; }
   static Json toJson(const RaycastHit& h);
-  static void fromJson(RaycastHit&, const Json&, const LoadContext&) { throw FieldError("a ray-cast result is read-only"); }
+  static void fromJson(RaycastHit&, const Json&, const LoadContext&) {
+    throw FieldError("a ray-cast result is read-only");
+  }
 };
 
 class Monster : public Behaviour {

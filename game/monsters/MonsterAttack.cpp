@@ -62,10 +62,10 @@ void MonsterAttack::Attack_now() {
   now_attack = false;
 
   // Exactly 80, 30 or 0 leave the indicator as it was.
-  const char* band = health > 80                   ? "pulse"
-                     : health > 30 && health < 80  ? "Pulse_Attention"
-                     : health > 0 && health < 30   ? "Pulse_Danger"
-                                                   : nullptr;
+  const char* band = health > 80                  ? "pulse"
+                     : health > 30 && health < 80 ? "Pulse_Attention"
+                     : health > 0 && health < 30  ? "Pulse_Danger"
+                                                  : nullptr;
   if (band) componentOn<Animator>(h.Pulse, "the hub's Pulse").Play(band);
 
   // Every blow below zero runs the death steps again.

@@ -21,14 +21,20 @@ void SquadMate::setHp(float hp) { field_->set(*brain_, Json(hp), LoadContext(obj
 
 void SquadMate::showPulse(World& w, float hp) const {
   const char* state = nullptr;
-  if (hp >= 100) state = "pulse";
-  else if (hp >= 30 && hp <= 80) state = "Pulse_Attention";
-  else if (hp >= 0 && hp < 30) state = "Pulse_Danger";
+  if (hp >= 100)
+    state = "pulse";
+  else if (hp >= 30 && hp <= 80)
+    state = "Pulse_Attention";
+  else if (hp >= 0 && hp < 30)
+    state = "Pulse_Danger";
   if (!state) return;
 
   auto& hub = componentOn<UIControl>(w.find("UI"), "the object UI");
   const std::string& n = object_.name();
-  Ref<GameObject>* indicator = n == "John" ? &hub.J_pulse : n == "Mike" ? &hub.M_pulse : n == "Doni" ? &hub.D_pulse : nullptr;
+  Ref<GameObject>* indicator = n == "John"   ? &hub.J_pulse
+                               : n == "Mike" ? &hub.M_pulse
+                               : n == "Doni" ? &hub.D_pulse
+                                             : nullptr;
   if (!indicator) return;
   componentOn<Animator>(*indicator, "the squad pulse").Play(state);
 }

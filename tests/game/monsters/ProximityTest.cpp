@@ -15,15 +15,19 @@ class Proximity : public ::testing::Test {
     world = makeWorld();
     auto zone = [](int variant, float radius, float maxv, float minv) {
       return R"({"type": "SphereCollider", "radius": )" + std::to_string(radius) + R"(, "isTrigger": true},
-        {"type": "SoundMonster", "variant": )" + std::to_string(variant) + R"(, "maxvolume": )" +
-             std::to_string(maxv) + R"(, "minvolume": )" + std::to_string(minv) + R"(, "TriggerMain": "/Zones"})";
+        {"type": "SoundMonster", "variant": )" +
+             std::to_string(variant) + R"(, "maxvolume": )" + std::to_string(maxv) + R"(, "minvolume": )" +
+             std::to_string(minv) + R"(, "TriggerMain": "/Zones"})";
     };
     std::string json = R"({"format": 1, "name": "zones", "objects": [
       {"name": "Zones", "layer": 1, "position": [0, 0, 100],
-       "components": [{"type": "AudioSource", "clip": "tension", "loop": true}, )" + zone(0, 30, 0.3f, 0.0f) + R"(],
+       "components": [{"type": "AudioSource", "clip": "tension", "loop": true}, )" +
+                       zone(0, 30, 0.3f, 0.0f) + R"(],
        "children": [
-         {"name": "Middle", "layer": 1, "components": [)" + zone(1, 20, 0.6f, 0.3f) + R"(]},
-         {"name": "Inner", "layer": 1, "components": [)" + zone(2, 10, 1.0f, 0.6f) + R"(]}]},
+         {"name": "Middle", "layer": 1, "components": [)" +
+                       zone(1, 20, 0.6f, 0.3f) + R"(]},
+         {"name": "Inner", "layer": 1, "components": [)" +
+                       zone(2, 10, 1.0f, 0.6f) + R"(]}]},
       {"name": "A", "tag": "monster", "components": [{"type": "SphereCollider", "radius": 0.3}]},
       {"name": "B", "tag": "monster", "components": [{"type": "SphereCollider", "radius": 0.3}]},
       {"name": "Crate", "components": [{"type": "SphereCollider", "radius": 0.3}]}]})";

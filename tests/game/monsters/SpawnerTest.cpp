@@ -111,8 +111,8 @@ TEST_F(Spawner, HardLimitIsTestedOnceBeforeAWave) {
                  Case{3, 100, 5, 2, true}, Case{7, 100, 5, 0, true}}) {
     SCOPED_TRACE(c.count);
     load(R"({"name": "S", "components": [{"type": "EnemuCreate", "Monster": "$Monster", "UI": "/UI",
-             "All_monster_limit": )" + std::to_string(c.limit) + R"(, "limit_monsters": )" + std::to_string(c.cap) +
-         "}]}");
+             "All_monster_limit": )" +
+         std::to_string(c.limit) + R"(, "limit_monsters": )" + std::to_string(c.cap) + "}]}");
     hub().CountMonsters = c.count;
     step(1, 1.0f / 60);
     EnemuCreate& s = *obj("/S").getComponent<EnemuCreate>();
