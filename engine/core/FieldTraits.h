@@ -79,6 +79,8 @@ struct FieldTraits<std::vector<E>> {
     for (size_t i = 0; i < j.size(); ++i) {
       try {
         FieldTraits<E>::fromJson(out[i], j[i], ctx);
+      } catch (const ReferenceBeyondTemplate& e) {
+        throw ReferenceBeyondTemplate("[" + std::to_string(i) + "]: " + e.what());
       } catch (const FieldError& e) {
         throw FieldError("[" + std::to_string(i) + "]: " + e.what());
       }

@@ -80,17 +80,31 @@ GameObject* LoadContext::resolveObject(const std::string& ref) const {
   if (ref == "." || ref.rfind("./", 0) == 0 || ref == ".." || ref.rfind("../", 0) == 0) {
     GameObject* cur = owner_;
     if (!cur) throw FieldError("relative reference '" + ref + "' without an owner");
+    bool atSceneRoot = false;  // above the top-level objects, as absolute paths start
     for (const std::string& part : splitPath(ref)) {
       if (part == ".") continue;
       if (part == "..") {
-        cur = cur->parent();
-        if (!cur) throw FieldError("reference '" + ref + "' leaves the scene root");
+        if (atSceneRoot) throw FieldError("reference '" + ref + "' leaves the scene root");
+        if (cur->parent()) {
+          cur = cur->parent();
+        } else if (cur->isPrototype()) {
+          throw ReferenceBeyondTemplate("reference '" + ref + "' leaves the template");
+        } else {
+          atSceneRoot = true;
+        }
+        continue;
+      }
+      if (atSceneRoot) {
+        cur = world_.findPath("/" + part);
+        atSceneRoot = false;
+        if (!cur) throw FieldError("reference '" + ref + "' names no object");
         continue;
       }
       Transform* t = cur->transform().find(part);
       if (!t) throw FieldError("reference '" + ref + "' names no object");
       cur = &t->gameObject();
     }
+    if (atSceneRoot) throw FieldError("reference '" + ref + "' names the scene root, not an object");
     return cur;
   }
   throw FieldError("reference '" + ref + "' must start with '/', '.', '..' or '$'");

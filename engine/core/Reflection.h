@@ -31,6 +31,13 @@ class FieldError : public std::runtime_error {
   explicit FieldError(const std::string& what) : std::runtime_error(what) {}
 };
 
+// A template's relative reference that climbs above the template's root ("../Bar"): it names
+// something only where the template is placed, so the kept prototype leaves the field unset.
+class ReferenceBeyondTemplate : public FieldError {
+ public:
+  using FieldError::FieldError;
+};
+
 // Resolves references and assets while fields are set from JSON. The default resolves
 // against the World's live scene; the scene loader resolves against the scene it stages.
 class LoadContext {
@@ -41,7 +48,8 @@ class LoadContext {
   GameObject* owner() const { return owner_; }
   void setOwner(GameObject* o) { owner_ = o; }
   // "/A/B" absolute from the scene root (inactive included), "." "./A" "../X" relative to the
-  // owner, "$Name" a template. Throws FieldError when nothing answers to it.
+  // owner ("../X" of a top-level object names the top-level X), "$Name" a template. Throws
+  // FieldError when nothing answers to it, ReferenceBeyondTemplate for a prototype's "..".
   virtual GameObject* resolveObject(const std::string& ref) const;
 
  protected:

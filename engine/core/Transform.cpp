@@ -117,7 +117,7 @@ static GameObject* childBySegment(const GameObject& o, const std::string& seg) {
     size_t open = seg.rfind('[');
     if (open != std::string::npos && open > 0 && open + 2 <= seg.size() - 1) {
       std::string num = seg.substr(open + 1, seg.size() - open - 2);
-      bool digits = !num.empty();
+      bool digits = !num.empty() && num.size() < 9;  // a longer index names nothing (and fits no int)
       for (char ch : num) digits = digits && std::isdigit(static_cast<unsigned char>(ch));
       if (digits) {
         std::string base = seg.substr(0, open);

@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 
 #include "engine/core/FieldTraits.h"
@@ -470,14 +471,16 @@ GameObject* World::findPath(const std::string& absolutePath) const {
     const std::string& seg = parts[0];
     for (GameObject* r : roots_)
       if (r->name_ == seg) { cur = r; break; }
-    if (!cur && seg.back() == ']') {
-      size_t open = seg.rfind('[');
-      if (open != std::string::npos && open > 0) {
-        std::string base = seg.substr(0, open);
-        int k = std::atoi(seg.substr(open + 1).c_str()), seen = 0;
-        for (GameObject* r : roots_)
-          if (r->name_ == base && seen++ == k) { cur = r; break; }
-      }
+    // "Name[k]" as below the root: the index is digits only ("Row[x]" names nothing).
+    size_t open = seg.rfind('[');
+    if (!cur && seg.size() > 3 && seg.back() == ']' && open != std::string::npos && open > 0 &&
+        open + 2 < seg.size() &&
+        std::all_of(seg.begin() + open + 1, seg.end() - 1, [](unsigned char ch) { return std::isdigit(ch); }) &&
+        seg.size() - open - 2 < 9) {
+      std::string base = seg.substr(0, open);
+      int k = std::stoi(seg.substr(open + 1)), seen = 0;
+      for (GameObject* r : roots_)
+        if (r->name_ == base && seen++ == k) { cur = r; break; }
     }
   }
   for (size_t i = 1; cur && i < parts.size(); ++i) cur = findChildSegment(*cur, parts[i]);

@@ -39,7 +39,7 @@ const StagedObject* segment(const std::vector<StagedObject>& siblings, const std
   size_t open = seg.rfind('[');
   if (seg.size() > 3 && seg.back() == ']' && open != std::string::npos && open > 0) {
     std::string num = seg.substr(open + 1, seg.size() - open - 2);
-    if (allDigits(num)) {
+    if (allDigits(num) && num.size() < 9) {  // a longer index names nothing
       std::string base = seg.substr(0, open);
       size_t k = std::stoul(num), seen = 0;
       for (const auto& s : siblings)
@@ -59,7 +59,10 @@ class StagedResolver : public LoadContext {
       : LoadContext(scratch, owner), scratch_(scratch), scene_(scene) {
     standInRoot_ = scratch.createPrototype("stand-ins", "stand-ins");
   }
-  void setNode(const StagedObject* n) { node_ = n; }
+  void setNode(const StagedObject* n, bool inTemplate) {
+    node_ = n;
+    inTemplate_ = inTemplate;
+  }
 
   GameObject* resolveObject(const std::string& ref) const override {
     if (ref.empty()) throw FieldError("empty reference");
@@ -76,17 +79,26 @@ class StagedResolver : public LoadContext {
       return standIn(*cur);
     }
     if (ref == "." || ref.rfind("./", 0) == 0 || ref == ".." || ref.rfind("../", 0) == 0) {
+      // As LoadContext::resolveObject resolves it in the built scene.
       const StagedObject* cur = node_;
+      bool atSceneRoot = false;
       for (const std::string& part : splitPath(ref)) {
         if (part == ".") continue;
         if (part == "..") {
-          cur = cur->parent;
-          if (!cur) throw FieldError("reference '" + ref + "' leaves the scene root");
+          if (atSceneRoot) throw FieldError("reference '" + ref + "' leaves the scene root");
+          if (cur->parent)
+            cur = cur->parent;
+          else if (inTemplate_)
+            throw ReferenceBeyondTemplate("reference '" + ref + "' leaves the template");
+          else
+            atSceneRoot = true;
           continue;
         }
-        cur = segment(cur->children, part);
+        cur = segment(atSceneRoot ? scene_.objects : cur->children, part);
+        atSceneRoot = false;
         if (!cur) throw FieldError("reference '" + ref + "' names no object");
       }
+      if (atSceneRoot) throw FieldError("reference '" + ref + "' names the scene root, not an object");
       return standIn(*cur);
     }
     throw FieldError("reference '" + ref + "' must start with '/', '.', '..' or '$'");
@@ -105,14 +117,19 @@ class StagedResolver : public LoadContext {
   World& scratch_;
   const StagedScene& scene_;
   const StagedObject* node_ = nullptr;
+  bool inTemplate_ = false;
   GameObject* standInRoot_ = nullptr;
   mutable std::map<const StagedObject*, GameObject*> standIns_;
 };
 
-void setFields(Component& c, const StagedComponent& sc, const LoadContext& ctx) {
+// A template's prototype keeps a field unset when it names something outside the template
+// ("../Bar"); each placed copy of the template resolves it where it stands.
+void setFields(Component& c, const StagedComponent& sc, const LoadContext& ctx, bool prototype) {
   for (const auto& f : sc.fields) {
     try {
       f.field->set(c, f.value, ctx);
+    } catch (const ReferenceBeyondTemplate& e) {
+      if (!prototype) throw SceneError(f.loc, e.what());
     } catch (const std::exception& e) {
       throw SceneError(f.loc, e.what());
     }
@@ -151,7 +168,8 @@ void setTreeFields(World& w, const std::vector<Built>& built) {
     ctx.setOwner(b.object);
     const auto& comps = b.object->components();
     // Component 0 is the Transform; the staged components follow in order.
-    for (size_t i = 0; i < b.node->components.size(); ++i) setFields(*comps[i + 1], b.node->components[i], ctx);
+    for (size_t i = 0; i < b.node->components.size(); ++i)
+      setFields(*comps[i + 1], b.node->components[i], ctx, b.object->isPrototype());
   }
 }
 
@@ -284,17 +302,17 @@ void SceneLoader::validate(const StagedScene& s) {
   std::map<const TypeInfo*, Component*> scratchOf;
   StagedResolver ctx(scratch, s, host);
   // In file order, so that the first offence is the one reported.
-  auto check = [&](const StagedObject& n, auto& self) -> void {
-    ctx.setNode(&n);
+  auto check = [&](const StagedObject& n, bool inTemplate, auto& self) -> void {
+    ctx.setNode(&n, inTemplate);
     for (const auto& c : n.components) {
       Component*& comp = scratchOf[c.type];
       if (!comp) comp = host->addComponent(c.type->create());
-      setFields(*comp, c, ctx);
+      setFields(*comp, c, ctx, inTemplate);
     }
-    for (const auto& child : n.children) self(child, self);
+    for (const auto& child : n.children) self(child, inTemplate, self);
   };
-  for (const auto& [name, t] : s.templates) check(t, check);
-  for (const auto& o : s.objects) check(o, check);
+  for (const auto& [name, t] : s.templates) check(t, true, check);
+  for (const auto& o : s.objects) check(o, false, check);
 }
 
 void SceneLoader::build(const StagedScene& s) {
