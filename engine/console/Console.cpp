@@ -544,6 +544,10 @@ Json Console::cmdFind(Args& a) {
   noMore(a, usage);
   Json paths = Json::array();
   for (GameObject* o : world_.findAll(what)) paths.push_back(o->path());
+  // A console path may pick one of same-named siblings ("/Row/Twin[2]"), which the World's
+  // by-name look-up does not know.
+  if (paths.empty() && !what.empty() && what[0] == '/' && what.find('[') != std::string::npos)
+    if (GameObject* o = world_.findPath(what); o && o->activeInHierarchy()) paths.push_back(o->path());
   Json r = ok();
   r["paths"] = paths;
   return r;
