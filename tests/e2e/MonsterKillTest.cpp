@@ -61,7 +61,7 @@ TEST(MonsterKill, StandingStillTheFirstWaveKillsThePlayer) {
   EXPECT_GE(die, 1);
   EXPECT_GT(blows, 6);  // at most 15 a blow: seven at the very least to go below zero
 
-  EXPECT_EQ(a[13]["value"].get<float>(), 100);         // a new hub after the restart
+  EXPECT_EQ(a[13]["value"].get<float>(), 100);          // a new hub after the restart
   EXPECT_FALSE(a[14]["object"]["active"].get<bool>());  // its death screen hidden
   EXPECT_EQ(a[15]["timeScale"].get<float>(), 1);
 }
