@@ -190,9 +190,17 @@ class Contract : public ::testing::Test {
     EXPECT_EQ(r.status, s.status) << r.err.substr(0, 4000);
     EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << r.err;
-    // A strict run that fails ends early; every other run answers every command.
+    // A strict run that fails ends early, a quit ends it; else every command is answered.
     size_t expectedLines = s.commands.size();
-    if (s.status == 1) expectedLines = std::min(expectedLines, r.lines.size());
+    for (size_t i = 0; i < s.commands.size(); ++i) {
+      const Command& c = s.commands[i];
+      bool refused = std::any_of(c.expect.begin(), c.expect.end(),
+                                 [](const Json& e) { return e.contains("ok") && e["ok"] == false; });
+      if (trimmed(c.text) == "quit" || (refused && s.status == 1)) {  // the run ends there
+        expectedLines = i + 1;
+        break;
+      }
+    }
     ASSERT_EQ(r.lines.size(), expectedLines) << "answers: " << r.lines.size() << "\n" << r.err.substr(0, 4000);
     for (size_t i = 0; i < r.lines.size(); ++i) {
       const Command& c = s.commands[i];
@@ -229,12 +237,17 @@ TEST_F(Contract, RefusedScenesLeaveThePreviousSceneRunning) { check("bad_scenes.
 TEST_F(Contract, ArgumentsQuotingPathsAndMalformedLines) { check("arguments.txt"); }
 TEST_F(Contract, ObjectsFieldsAndReferencesThroughGetAndSet) { check("get_set.txt"); }
 TEST_F(Contract, ClockStepTimeScaleAndLog) { check("clock.txt"); }
-TEST_F(Contract, TouchPhasesAcrossFramesAndAxes) { check("touch.txt"); }
-TEST_F(Contract, PointerButtonsAndRefusals) { check("pointer.txt"); }
+TEST_F(Contract, TouchPhasesAcrossFramesPointerCommandsAndRefusals) { check("input.txt"); }
 TEST_F(Contract, PresentationAnimAudioText) { check("presentation.txt"); }
 TEST_F(Contract, PreferencesRestOfLineValues) { check("prefs.txt"); }
 TEST_F(Contract, ADamagedPreferenceFileIsSetAsideNotFatal) { check("prefs_damaged.txt"); }
-TEST_F(Contract, StrictEndsAtTheFirstRefusalWithStatusOne) { check("strict.txt"); }
+TEST_F(Contract, StrictEndsAtTheFirstRefusalWithStatusOne) {
+  check("strict.txt");
+  // The write after the refusal never ran.
+  RunResult after = run("prefs get Kill\n", "");
+  ASSERT_EQ(after.lines.size(), 1u) << after.err;
+  EXPECT_EQ(Json::parse(after.lines[0])["value"], 1);
+}
 
 // The expectations above are only as good as the matcher that reads them.
 TEST(ContractMatcher, ReadsExpectationsAsPatterns) {
