@@ -216,8 +216,9 @@ void UIControl::RELOAD() {
   } else {
     playPlayerState("Avtomat_ready_reload");
   }
-  // The rounds move at once; the wait only holds the buttons back.
-  const int n = std::max(0, std::min(w.bulletsLeft, w.bulletsPerMag - w.currentBullets));
+  // The rounds move at once; the wait only holds the buttons back. A magazine filled past its
+  // size (set by hand) is trimmed back to it, the surplus going to the reserve.
+  const int n = std::min(w.bulletsLeft, w.bulletsPerMag - w.currentBullets);
   w.bulletsLeft -= n;
   w.currentBullets += n;
   refreshAmmoText();

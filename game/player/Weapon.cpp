@@ -90,8 +90,8 @@ void Weapon::Fire(int fight) {
 
 void Weapon::Reload() {
   if (bulletsLeft <= 0) return;
-  // An overfull magazine (set by hand) gives nothing back to the reserve.
-  const int n = std::max(0, std::min(bulletsLeft, bulletsPerMag - currentBullets));
+  // An overfull magazine (set by hand) is trimmed to its size, the surplus back in the reserve.
+  const int n = std::min(bulletsLeft, bulletsPerMag - currentBullets);
   bulletsLeft -= n;
   currentBullets += n;
 }

@@ -1,6 +1,7 @@
 // Weapon rays into hit bones, and the monster's health: a bone in front of a fixed muzzle.
 #include <gtest/gtest.h>
 
+#include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/present/Animation.h"
 #include "engine/present/Animator.h"
@@ -11,6 +12,7 @@
 #include "game/player/ShotAim.h"
 #include "game/player/UIControl.h"
 #include "game/player/Weapon.h"
+#include "game/player/WeaponSway.h"
 #include "tests/support/TestWorld.h"
 
 namespace outpost {
@@ -38,7 +40,9 @@ const char* kScene = R"({
      "children": [
       {"name": "Model", "components": [{"type": "Animator"}]},
       {"name": "Bone.001", "components": [{"type": "BoxCollider", "size": [20, 20, 0.5]}, {"type": "ShotAim", "Monster": ".."}]}]},
-    {"name": "Heli", "components": [{"type": "Animation"}]}
+    {"name": "Heli", "components": [{"type": "Animation"}]},
+    {"name": "SwayModel", "position": [1, 2, 3],
+     "components": [{"type": "WeaponSway", "amount": 0.02, "maxAmount": 0.06, "smootAmount": 6}]}
   ]
 })";
 
@@ -124,6 +128,59 @@ TEST_F(HitZones, RateGateMissAndWithoutZone) {
   EXPECT_FALSE(w->log().contains(" NOT SCRIPT AIM!"));
   EXPECT_EQ(shot(), 0);
   EXPECT_TRUE(w->log().contains(" NOT SCRIPT AIM!"));
+}
+
+TEST_F(HitZones, ReloadMovesWhatTheMagazineLacksAndPickupsFillTheReserve) {
+  struct Reload {
+    int mag, reserve, expectMag, expectReserve;
+  };
+  for (Reload c : {Reload{18, 5, 23, 0}, Reload{30, 75, 30, 75}, Reload{0, 0, 0, 0}, Reload{4, -3, 4, -3},
+                   Reload{35, 10, 30, 15}}) {
+    gun->currentBullets = c.mag;
+    gun->bulletsLeft = c.reserve;
+    gun->Reload();
+    EXPECT_EQ(gun->currentBullets, c.expectMag) << c.mag << "/" << c.reserve;
+    EXPECT_EQ(gun->bulletsLeft, c.expectReserve) << c.mag << "/" << c.reserve;
+  }
+  struct Pickup {
+    bool pistolet;
+    int lo, hi;
+  };
+  for (Pickup c : {Pickup{true, 5, 14}, Pickup{false, 15, 39}}) {
+    gun->pistolet = c.pistolet;
+    int lo = 1 << 30, hi = -1;
+    for (int i = 0; i < 500; ++i) {
+      gun->bulletsLeft = 0;
+      gun->AddAmmo(1);
+      lo = std::min(lo, gun->bulletsLeft), hi = std::max(hi, gun->bulletsLeft);
+    }
+    EXPECT_EQ(lo, c.lo) << "pistolet " << c.pistolet;
+    EXPECT_EQ(hi, c.hi) << "pistolet " << c.pistolet;
+  }
+}
+
+TEST_F(HitZones, SwayFollowsThePointerWithinItsLimit) {
+  GameObject* model = w->findPath("/SwayModel");
+  auto* sway = model->getComponent<WeaponSway>();
+  auto& input = w->require<InputSystem>();
+  ASSERT_EQ(sway->initialPosition, (Vec3{1, 2, 3}));
+  struct Case {
+    float maxAmount, x, y, dt;
+    Vec3 expect;
+  };
+  for (Case c : {Case{0, 10, -10, 0.2f, {1, 2, 3}},                // no room to move
+                 Case{0.06f, 10, -1, 0.2f, {0.94f, 2.02f, 3}},     // x limited; factor 1.2 capped at 1
+                 Case{0.06f, 1, 0, 1.0f / 60, {0.998f, 2, 3}}}) {  // a tenth of the way to 0.98
+    sway->maxAmount = c.maxAmount;
+    model->transform().setLocalPosition({1, 2, 3});
+    input.setAxis("Mouse X", c.x);
+    input.setAxis("Mouse Y", c.y);
+    w->step(c.dt);
+    const Vec3 p = model->transform().localPosition();
+    EXPECT_NEAR(p.x, c.expect.x, 1e-5f) << c.maxAmount << " " << c.x;
+    EXPECT_NEAR(p.y, c.expect.y, 1e-5f) << c.maxAmount << " " << c.y;
+    EXPECT_NEAR(p.z, c.expect.z, 1e-5f);
+  }
 }
 
 TEST_F(HitZones, DeathIsHandledOnceAtZero) {

@@ -100,7 +100,9 @@ TEST_F(Hub, ReloadMovesTheMissingRoundsAndHidesButtonsForTheWait) {
     bool starts;
   };
   for (Case c :
-       {Case{0, 75, 12, 63, true}, Case{7, 3, 10, 0, true}, Case{12, 75, 12, 75, true}, Case{5, 0, 5, 0, false}}) {
+       {Case{0, 75, 12, 63, true}, Case{7, 3, 10, 0, true}, Case{12, 75, 12, 75, true}, Case{5, 0, 5, 0, false},
+        // A magazine set past its size is trimmed to it; the surplus goes back to the reserve.
+        Case{15, 5, 12, 8, true}}) {
     SetUp();
     hub->READY("");
     pistol->currentBullets = c.mag;
