@@ -170,6 +170,20 @@ struct FrameStats {
 
 }  // namespace
 
+// Links the game asked to open since the last frame go to the desktop's browser. Only web
+// links: a scene's text must not be able to start arbitrary handlers on the player's machine.
+static void openNewLinks(World& world, size_t& opened) {
+  const auto& urls = world.openedURLs();
+  for (; opened < urls.size(); ++opened) {
+    const std::string& url = urls[opened];
+    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
+      world.log().warning("not opening a link that is not a web address: " + url);
+      continue;
+    }
+    if (SDL_OpenURL(url.c_str()) != 0) world.log().warning(std::string("could not open link: ") + SDL_GetError());
+  }
+}
+
 int runWindowedClient(int argc, char** argv) {
   ClientOptions opt;
   Report report;
@@ -288,6 +302,7 @@ int runWindowedClient(int argc, char** argv) {
       FrameStats stats;
       bool showFrameTime = false, running = true;
       long frame = 0;
+      size_t linksOpened = 0;  // of world.openedURLs(), handed to the browser so far
       auto last = std::chrono::steady_clock::now();
       std::vector<std::string> screenshotsDue;
 
@@ -418,6 +433,7 @@ int runWindowedClient(int argc, char** argv) {
         }
         screenshotsDue.clear();
         SDL_GL_SwapWindow(window);
+        openNewLinks(world, linksOpened);
         if (lastFrame || world.quitRequested()) running = false;
       }
 
