@@ -82,7 +82,10 @@ void MoveController::Update() {
   }
   // Once a frame, not scaled by frame time: the controller stops the fall at the ground.
   moveDirection.y -= gravity;
-  controller->Move(moveDirection);
+  // The push-back and the pull of gravity are displacements per frame, not per second: a
+  // frozen frame (pause) would otherwise shove or drop the player every frame it is shown.
+  // The vector keeps its per-frame arithmetic; only the move waits for time to run.
+  if (world().deltaTime() > 0) controller->Move(moveDirection);
 }
 
 Vec2 MoveController::backgroundSize() const { return stick::sizeOf(joystickImg->gameObject()); }

@@ -311,6 +311,29 @@ TEST_F(Walk, PushBackMovesPerFrameForATenthOfASecond) {
   EXPECT_EQ(yawLines, 7);
 }
 
+// While the time scale is 0 the shove waits: neither the push (a distance per frame) nor
+// gravity moves the player, the push's 0.1 s is not used up, and the same six frames of
+// shove follow once time runs again.
+TEST_F(Walk, PauseHoldsThePushBackAndGravity) {
+  player->transform().setRotation(Quat::euler(0, 45, 0));
+  Vec3 start = player->transform().position();
+  move->addforce = true;
+  steps(*w, 2, kDt);
+  w->setTimeScale(0);
+  Vec3 paused = player->transform().position();
+  player->transform().setPosition(paused + Vec3{0, 3, 0});  // in the air: nothing may fall
+  steps(*w, 30, kDt);
+  EXPECT_NEAR(Vec3::distance(player->transform().position(), paused + Vec3{0, 3, 0}), 0, 1e-4);
+  EXPECT_TRUE(move->addforce);
+  player->transform().setPosition(paused);
+  w->setTimeScale(1);
+  steps(*w, 5, kDt);
+  EXPECT_FALSE(move->addforce);
+  Vec3 moved = flat(player->transform().position() - start);
+  EXPECT_NEAR(moved.x, -6, 0.01f);
+  EXPECT_NEAR(moved.z, -6, 0.01f);
+}
+
 TEST_F(Walk, PushBackInAGapLeavesTheMoveVectorAsItWas) {
   player->transform().setRotation(Quat::euler(0, 89.5f, 0));
   move->moveDirection = {0.25f, 0, 0.5f};
