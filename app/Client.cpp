@@ -29,6 +29,8 @@
 #include "engine/present/QualitySettings.h"
 #include "engine/prefs/SqlitePreferences.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/UISystem.h"
 #include "game/GameTypes.h"
 
 namespace outpost {
@@ -169,6 +171,26 @@ struct FrameStats {
 };
 
 }  // namespace
+
+// Typing into the edited input field: text appends, backspace removes the last character,
+// return ends the edit. True when the event was the field's.
+static bool editField(UISystem& ui, InputField& field, const SDL_Event& ev) {
+  if (ev.type == SDL_TEXTINPUT) {
+    field.text += ev.text.text;
+    return true;
+  }
+  if (ev.type != SDL_KEYDOWN && ev.type != SDL_KEYUP) return false;
+  const SDL_Keycode k = ev.key.keysym.sym;
+  if (k == SDLK_ESCAPE || (k >= SDLK_F1 && k <= SDLK_F12)) return false;
+  if (ev.type == SDL_KEYDOWN && k == SDLK_BACKSPACE && !field.text.empty()) {
+    size_t n = field.text.size() - 1;
+    while (n > 0 && (static_cast<unsigned char>(field.text[n]) & 0xC0) == 0x80) --n;  // whole UTF-8 character
+    field.text.erase(n);
+  } else if (ev.type == SDL_KEYDOWN && (k == SDLK_RETURN || k == SDLK_KP_ENTER)) {
+    ui.endEditing();
+  }
+  return true;  // other keys are typing, not game controls
+}
 
 // Links the game asked to open since the last frame go to the desktop's browser. Only web
 // links: a scene's text must not be able to start arbitrary handlers on the player's machine.
@@ -329,8 +351,17 @@ int runWindowedClient(int argc, char** argv) {
         world.setScreenSize(dw, dh);
         input.setScreen(dw, dh);
         auto mousePos = [&](int x, int y) { return Vec2{float(x) * sx, float(dh) - float(y) * sy}; };
+        // Text typed while an input field is being edited goes into it (with the platform's
+        // on-screen keyboard where there is one) instead of reaching the game's keys.
+        auto* ui = world.system<UISystem>();
+        InputField* editing = ui ? ui->focusedInputField() : nullptr;
+        if ((editing != nullptr) != (SDL_IsTextInputActive() == SDL_TRUE)) {
+          if (editing) SDL_StartTextInput();
+          else SDL_StopTextInput();
+        }
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
+          if (InputField* f = ui ? ui->focusedInputField() : nullptr; f && editField(*ui, *f, ev)) continue;
           switch (ev.type) {
             case SDL_QUIT: running = false; break;
             case SDL_WINDOWEVENT:

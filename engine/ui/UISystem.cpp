@@ -269,6 +269,13 @@ void UISystem::pointerBegan(int fingerId, Vec2 pos) {
   beginPress(fingerId, false, *control, pos);
 }
 
+void UISystem::endEditing() {
+  if (InputField* f = focused_.get()) {
+    focused_ = nullptr;
+    f->EndEdit();
+  }
+}
+
 void UISystem::frame(FramePhase phase, float) {
   if (phase == FramePhase::UI) {
     // Canvases at the scene root stand at the screen centre, so UI world positions are pixels.

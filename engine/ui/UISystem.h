@@ -63,6 +63,8 @@ class UISystem : public WorldSystem {
   // A control held by any finger or the console.
   bool isHeld(const GameObject& control) const;
   InputField* focusedInputField() const { return focused_.get(); }
+  // The input field being edited stops being edited and reports its text (the return key).
+  void endEditing();
   Dropdown* expandedDropdown() const { return expanded_.get(); }
 
   // Everything to draw this frame, back to front.

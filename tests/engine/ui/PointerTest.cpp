@@ -1,3 +1,4 @@
+#include "engine/ui/Controls.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace outpost {
@@ -181,6 +182,28 @@ TEST_F(PointerHandlerTest, DownDragUpWithDeltasAndUpEvenWhenHidden) {
   pad->setActive(false);
   w->step(1.0f / 60);
   EXPECT_EQ(rec->events, (std::vector<std::string>{"down", "up"}));
+}
+
+// A tap focuses an input field; the window's return key ends the edit and reports the text
+// once; a tap elsewhere ends an edit too.
+TEST_F(ButtonTest, InputFieldEditEndsOnReturnOrATapElsewhere) {
+  auto* field = element("Name", canvas, {400, 300}, {200, 40})->addComponent<InputField>();
+  std::vector<std::string> ended;
+  field->endEdited.add([&](const std::string& t) { ended.push_back(t); });
+  finger(1, TouchPhase::Began, {400, 300});
+  finger(1, TouchPhase::Ended, {400, 300});
+  ASSERT_EQ(ui.focusedInputField(), field);
+  field->text = "Guest_1";
+  ui.endEditing();
+  EXPECT_EQ(ui.focusedInputField(), nullptr);
+  ui.endEditing();  // nothing is edited any more: no second report
+  EXPECT_EQ(ended, (std::vector<std::string>{"Guest_1"}));
+  finger(1, TouchPhase::Began, {400, 300});
+  finger(1, TouchPhase::Ended, {400, 300});
+  finger(2, TouchPhase::Began, {50, 50});
+  finger(2, TouchPhase::Ended, {50, 50});
+  EXPECT_EQ(ended.size(), 2u);
+  EXPECT_EQ(ui.focusedInputField(), nullptr);
 }
 
 }  // namespace
