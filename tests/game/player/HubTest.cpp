@@ -7,6 +7,10 @@
 #include "engine/present/Animator.h"
 #include "engine/present/AudioSource.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/ui/Graphic.h"
+#include "game/movement/MoveController.h"
+#include "game/movement/PlayerCameraController.h"
+#include "game/movement/ViewController.h"
 #include "game/player/HeathController.h"
 #include "game/player/UIControl.h"
 #include "game/player/Weapon.h"
@@ -49,6 +53,61 @@ class Hub : public ::testing::Test {
   Weapon* pistol = nullptr;
   Weapon* rifle = nullptr;
 };
+
+// What each stance shows and what it sets on the walking, look and orbit-camera behaviours.
+TEST_F(Hub, StancesSetButtonsAndPartners) {
+  auto* move = w->findPath("/Player")->getComponent<MoveController>();
+  auto* view = w->findPath("/Player")->getComponent<ViewController>();
+  auto* orbit = w->findPath("/Player/Camera/Main Camera")->getComponent<PlayerCameraController>();
+  auto* anim = w->findPath("/Player")->getComponent<Animator>();
+  auto* sfx = w->findPath("/UI")->getComponent<AudioSource>();
+  auto* pulse = w->findPath("/UI/Pulse")->getComponent<Image>();
+  auto* ammo = w->findPath("/UI/Ammo")->getComponent<Text>();
+  struct Step {
+    bool rifleChosen, aimed, switchShown;
+  };
+  w->findPath("/UI/Take")->setActive(true);
+  // READY toggles: aim, lower, aim and lower again without a rifle (no switch button then).
+  for (Step s :
+       {Step{true, true, false}, Step{true, false, true}, Step{false, true, false}, Step{false, false, false}}) {
+    const std::string name = std::string(s.aimed ? "aim" : "lower") + (s.rifleChosen ? "" : ", no rifle");
+    if (!s.rifleChosen) hub->avtomat = Ref<GameObject>();
+    anim->history().takeUnread();
+    sfx->oneShotHistory().takeUnread();
+    hub->READY("");
+    EXPECT_EQ(hub->ready_ok, s.aimed) << name;
+    EXPECT_TRUE(active("/UI/Ready")) << name;
+    EXPECT_EQ(active("/UI/Fire") && active("/UI/Reload") && active("/UI/Aim"), s.aimed) << name;
+    EXPECT_EQ(active("/UI/Fire") || active("/UI/Reload") || active("/UI/Aim"), s.aimed) << name;
+    EXPECT_EQ(active("/UI/Switch"), s.switchShown) << name;
+    EXPECT_EQ(ammo->enabled(), s.aimed) << name;
+    EXPECT_EQ(pulse->enabled(), s.aimed) << name;
+    EXPECT_EQ(view->ready_num, s.aimed) << name;
+    EXPECT_EQ(view->mouser_Y, s.aimed) << name;
+    EXPECT_EQ(orbit->enabled(), !s.aimed) << name;
+    EXPECT_EQ(move->moveSpeed, s.aimed ? 2 : 5) << name;
+    EXPECT_EQ(anim->history().takeUnread(), std::vector<std::string>{s.aimed ? "Pistol_ready_on" : "Pistol_ready_off"})
+        << name;
+    const auto sounds = sfx->oneShotHistory().takeUnread();
+    if (s.aimed) {
+      EXPECT_FALSE(active("/UI/Take")) << name;
+      ASSERT_EQ(sounds.size(), 1u) << name;
+      EXPECT_EQ(sounds[0].clip, "aim") << name;
+      EXPECT_EQ(ammo->text, "12 / 75") << name;
+    } else {
+      EXPECT_TRUE(sounds.empty()) << name;
+      EXPECT_TRUE(hub->play_animation) << name;  // lowering runs the fire cooldown
+    }
+  }
+  // Running, from the lowered weapon, hides the run, aim and reload buttons.
+  w->findPath("/UI/Run")->setActive(true);
+  w->findPath("/UI/Reload")->setActive(true);
+  hub->RUN();
+  EXPECT_TRUE(hub->ready_ok && move->begin_now);
+  EXPECT_EQ(move->moveSpeed, 10);
+  EXPECT_FALSE(active("/UI/Run") || active("/UI/Ready") || active("/UI/Reload"));
+  EXPECT_EQ(anim->history().takeUnread(), std::vector<std::string>{"Walking_run"});
+}
 
 TEST_F(Hub, FireHeldShootsAtOnceThenEveryCooldown) {
   hub->READY("");
