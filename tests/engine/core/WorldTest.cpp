@@ -268,3 +268,27 @@ TEST(Random, DrawsIncludeBothEnds) {
   Random a(7), b(7);
   EXPECT_EQ(a.range(0, 1000000), b.range(0, 1000000));
 }
+
+// Two devices in one process share nothing: objects, clocks, random sources and logs are
+// their own.
+TEST(Worlds, TwoWorldsInOneProcessAreIndependent) {
+  World a(types(), 5), b(types(), 5);
+  GameObject* ua = a.createObject("UI");
+  ua->setTag("Player");
+  EXPECT_EQ(b.find("UI"), nullptr);
+  EXPECT_EQ(b.findWithTag("Player"), nullptr);
+  a.setTimeScale(0);
+  a.step(0.5f);
+  b.step(0.5f);
+  EXPECT_EQ(a.time(), 0);
+  EXPECT_EQ(b.time(), 0.5f);
+  EXPECT_EQ(a.random().range(0, 1 << 30), b.random().range(0, 1 << 30));  // same seed, own streams
+  a.random().range(0, 10);
+  a.log().info("only in a");
+  EXPECT_FALSE(b.log().contains("only in a"));
+  a.prefs().setInt("Kill", 3);
+  EXPECT_EQ(b.prefs().getInt("Kill"), 0);
+  Ref<GameObject> r(ua);
+  b.createObject("Other");
+  EXPECT_EQ(r.get(), ua);
+}
