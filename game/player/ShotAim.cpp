@@ -13,7 +13,9 @@ void ShotAim::reflect(TypeBuilder<ShotAim>& b) {
 
 void ShotAim::ShotHead() {
   if (online) return;  // the networked stun goes by remote call, which the session layer brings
-  componentOn<::outpost::Monster>(Monster, "Monster").ShotHead();
+  // The death removes the brain while the body lies for its last seconds; a head shot at it
+  // then stuns nothing, and its damage (Shot) still lowers the health.
+  if (auto* brain = Monster->getComponent<::outpost::Monster>()) brain->ShotHead();
 }
 
 void ShotAim::Shot(float damage) {

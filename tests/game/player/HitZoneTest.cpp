@@ -212,6 +212,13 @@ TEST_F(HitZones, DeathIsHandledOnceAtZero) {
     auto* beast = w->findPath("/Beast");
     EXPECT_NE(beast->getComponent<Rigidbody>(), nullptr);
     EXPECT_EQ(beast->getComponent<Monster>(), nullptr);
+    // A head shot at the body: no brain is left to stun, so the hit only lowers the health,
+    // and the shot is spent as any other.
+    bone->setName("Head_main_end");
+    const int rounds = gun->currentBullets;
+    EXPECT_FLOAT_EQ(shot(), 45);
+    EXPECT_EQ(gun->currentBullets, rounds - 1);
+    EXPECT_EQ(hub->CountKill, 1);
     test::steps(*w, 60 * 15, kDt);
     EXPECT_EQ(w->findPath("/Beast"), nullptr);
   }
