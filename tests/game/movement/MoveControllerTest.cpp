@@ -334,6 +334,28 @@ TEST_F(Walk, PauseHoldsThePushBackAndGravity) {
   EXPECT_NEAR(moved.z, -6, 0.01f);
 }
 
+// Through the player's real rotation, pitched as while aiming or not: a facing on the first
+// degree of a row must read back inside that row, not in the gap just below it.
+TEST_F(Walk, PushBackAtTheStartOfEachRowFromThePlayersRotation) {
+  struct Case {
+    float pitch, yaw, x, z;
+  } cases[] = {
+      {0, 0, 0, -1},  {0, 44, 0, -1}, {0, 90, -1, 0},  {10, 90, -1, 0}, {0, 135, -1, 1},
+      {0, 180, 1, 1}, {0, 225, 1, 0}, {0, 270, 1, 0},  {0, 315, 1, -1}, {0, 359, 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " yaw " << c.yaw);
+    player->transform().setRotation(Quat::euler(c.pitch, c.yaw, 0));
+    move->moveDirection = {7, 0, 7};
+    move->addforce = true;
+    move->addforcetimer = 0;
+    w->step(kDt);
+    EXPECT_EQ(move->moveDirection.x, c.x);
+    EXPECT_EQ(move->moveDirection.z, c.z);
+    move->addforce = false;
+  }
+}
+
 TEST_F(Walk, PushBackInAGapLeavesTheMoveVectorAsItWas) {
   player->transform().setRotation(Quat::euler(0, 89.5f, 0));
   move->moveDirection = {0.25f, 0, 0.5f};
