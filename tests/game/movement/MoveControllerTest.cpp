@@ -340,8 +340,8 @@ TEST_F(Walk, PushBackAtTheStartOfEachRowFromThePlayersRotation) {
   struct Case {
     float pitch, yaw, x, z;
   } cases[] = {
-      {0, 0, 0, -1},  {0, 44, 0, -1}, {0, 90, -1, 0},  {10, 90, -1, 0}, {0, 135, -1, 1},
-      {0, 180, 1, 1}, {0, 225, 1, 0}, {0, 270, 1, 0},  {0, 315, 1, -1}, {0, 359, 1, -1},
+      {0, 0, 0, -1},  {0, 44, 0, -1}, {0, 90, -1, 0}, {10, 90, -1, 0}, {0, 135, -1, 1},
+      {0, 180, 1, 1}, {0, 225, 1, 0}, {0, 270, 1, 0}, {0, 315, 1, -1}, {0, 359, 1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " yaw " << c.yaw);
