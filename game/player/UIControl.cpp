@@ -203,8 +203,9 @@ void UIControl::fire_nows() { fire_now = true; }
 void UIControl::fire_stop() { fire_now = false; }
 
 void UIControl::RELOAD() {
+  if (!ready_ok || play_animation_reload) return;  // the gun is not looked at while lowered
   Weapon& w = weaponInHand();
-  if (!ready_ok || play_animation_reload || w.bulletsLeft <= 0) return;
+  if (w.bulletsLeft <= 0) return;
   btn_ready->setActive(false);
   btn_F->setActive(false);
   btn_R->setActive(false);

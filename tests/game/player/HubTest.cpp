@@ -180,6 +180,10 @@ TEST_F(Hub, ReloadMovesTheMissingRoundsAndHidesButtonsForTheWait) {
     test::steps(*w, 2, kDt);
     EXPECT_TRUE(active("/UI/Ready") && active("/UI/Fire") && active("/UI/Reload"));
   }
+  // Lowered, the gate refuses before the gun is looked at, so no gun in hand is no fault.
+  SetUp();
+  hub->weapon_berreta = Ref<GameObject>();
+  EXPECT_NO_THROW(hub->RELOAD());
 }
 
 TEST_F(Hub, FiringAndReloadingShareTheTimer) {
