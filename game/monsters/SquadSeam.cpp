@@ -27,16 +27,13 @@ void SquadMate::showPulse(World& w, float hp) const {
     state = "Pulse_Attention";
   else if (hp >= 0 && hp < 30)
     state = "Pulse_Danger";
-  if (!state) return;
+  const std::string& n = object_.name();
+  // A mate of another name has no indicator, so the hub is not even looked for.
+  if (!state || (n != "John" && n != "Mike" && n != "Doni")) return;
 
   auto& hub = componentOn<UIControl>(w.find("UI"), "the object UI");
-  const std::string& n = object_.name();
-  Ref<GameObject>* indicator = n == "John"   ? &hub.J_pulse
-                               : n == "Mike" ? &hub.M_pulse
-                               : n == "Doni" ? &hub.D_pulse
-                                             : nullptr;
-  if (!indicator) return;
-  componentOn<Animator>(*indicator, "the squad pulse").Play(state);
+  Ref<GameObject>& indicator = n == "John" ? hub.J_pulse : n == "Mike" ? hub.M_pulse : hub.D_pulse;
+  componentOn<Animator>(indicator, "the squad pulse").Play(state);
 }
 
 }  // namespace outpost

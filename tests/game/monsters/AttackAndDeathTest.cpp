@@ -125,6 +125,21 @@ TEST_F(Blow, AMonsterStandingAtThePlayerKillsHimInTheEnd) {
   EXPECT_EQ(state("/Player"), "DIE");
 }
 
+TEST_F(Blow, ADueBlowOutlivesTheBrainButNoneFollowsIt) {
+  obj("/Player").transform().setPosition(obj("/M").transform().position() + Vec3{0, 1, 2});
+  const float dt = 0.25f;
+  step(1, dt);  // the brain raises the flag
+  ASSERT_TRUE(attack("M").now_attack);
+  obj("/M").getComponent<HeathController>()->ApplyDamage(1000);
+
+  step(2, dt);  // 0.75 s gathered: the due blow lands
+  ASSERT_EQ(obj("/M").getComponent<Monster>(), nullptr);
+  EXPECT_EQ(logCount("ATTACK NOW"), 1);
+  EXPECT_FALSE(attack("M").now_attack);
+  step(20, dt);  // nobody raises the flag again
+  EXPECT_EQ(logCount("ATTACK NOW"), 1);
+}
+
 using Water = MonsterLevel;
 
 TEST_F(Water, PlayerDiesInItOthersDoNot) {

@@ -24,7 +24,14 @@ class MonsterLevel : public ::testing::Test {
  protected:
   // Loads hub.json, the monster template and `objects` (a JSON array body, without brackets).
   void load(const std::string& objects = "", uint64_t seed = 7) {
-    world = makeWorld(sourcePath("tests/game/monsters/fixtures"), seed);
+    if (types) {
+      world = std::make_unique<World>(*types, seed);
+      EngineOptions o;
+      o.contentRoot = sourcePath("tests/game/monsters/fixtures");
+      installEngine(*world, o);
+    } else {
+      world = makeWorld(sourcePath("tests/game/monsters/fixtures"), seed);
+    }
     std::string json = R"({"format": 1, "name": "fixture", "include": ["hub.json", ")" +
                        sourcePath("content/templates/monster.json") + R"("], "objects": [)" + objects + "]}";
     SceneResult r = world->require<SceneLoader>().loadFromString(json, "fixture");
@@ -61,6 +68,9 @@ class MonsterLevel : public ::testing::Test {
       EXPECT_NE(e.level, LogLevel::Error) << "frame " << e.frame << ": " << e.text;
   }
 
+  // The type registry of the next load, when a test needs types the product lacks; it must
+  // outlive the world.
+  const TypeRegistry* types = nullptr;
   std::unique_ptr<World> world;
 };
 
