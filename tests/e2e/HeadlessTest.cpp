@@ -1,6 +1,8 @@
 // The real binary driven through its console: one JSON line a command, --strict, scene loads
 // that fail, preferences that persist between runs, and refused options.
 #include <gtest/gtest.h>
+
+#include "tests/support/Headless.h"
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,59 +20,26 @@ using Json = nlohmann::json;
 
 namespace {
 
-struct RunResult {
-  int status = -1;
-  std::vector<std::string> lines;
-  std::string err;
-  std::vector<Json> answers() const {
-    std::vector<Json> out;
-    for (const auto& l : lines) out.push_back(Json::parse(l));
-    return out;
-  }
-};
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using outpost::test::HeadlessRun;
+using outpost::test::readTextFile;
 
 class Headless : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "outpost-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  // Runs the binary on `script`, through --script or piped to standard input.
-  RunResult run(const std::string& script, const std::string& extra = "", bool viaStdin = false,
-                const std::string& content = std::string(OUTPOST_SOURCE_DIR) + "/tests/e2e/fixtures") {
-    fs::path scriptFile = dir / ("script" + std::to_string(++runs) + ".txt");
-    std::ofstream(scriptFile) << script;
-    fs::path out = dir / "out.txt", err = dir / "err.txt";
-    std::string cmd = std::string("'") + OUTPOST_BINARY + "' --headless --content '" + content + "' --prefs '" +
-                      (dir / "prefs.db").string() + "' " + extra;
-    cmd += viaStdin ? " < '" + scriptFile.string() + "'" : " --script '" + scriptFile.string() + "' < /dev/null";
-    cmd += " > '" + out.string() + "' 2> '" + err.string() + "'";
-    int raw = std::system(cmd.c_str());
-    RunResult r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::istringstream lines(readFile(out));
-    for (std::string l; std::getline(lines, l);) r.lines.push_back(l);
-    r.err = readFile(err);
-    return r;
+  // Runs the binary on `script`, through --script or piped to standard input; runs of one test
+  // share a preference store.
+  HeadlessRun run(const std::string& script, const std::string& extra = "", bool viaStdin = false,
+                  const std::string& content = std::string(OUTPOST_SOURCE_DIR) + "/tests/e2e/fixtures") {
+    return outpost::test::runHeadless(script, {.content = content, .args = extra, .prefsFile = (dir / "prefs.db").string(),
+                                      .viaStdin = viaStdin});
   }
 
-  fs::path dir;
-  int runs = 0;
+  outpost::test::ScratchDir scratch{"outpost-e2e"};
+  const fs::path& dir = scratch.path();
 };
 
 TEST_F(Headless, AnswersOneJsonLinePerCommandAndSkipsComments) {
   for (bool viaStdin : {false, true}) {
-    RunResult r =
+    HeadlessRun r =
         run("# a comment\n"
             "\n"
             "load alpha\n"
@@ -97,25 +66,25 @@ TEST_F(Headless, AnswersOneJsonLinePerCommandAndSkipsComments) {
 
 TEST_F(Headless, StrictEndsAtTheFirstFailureWithStatusOne) {
   const std::string script = "step\nget /Nowhere\nstep\n";
-  RunResult loose = run(script);
+  HeadlessRun loose = run(script);
   EXPECT_EQ(loose.status, 0);
   EXPECT_EQ(loose.lines.size(), 3u);
 
-  RunResult strict = run(script, "--strict");
+  HeadlessRun strict = run(script, "--strict");
   EXPECT_EQ(strict.status, 1);
   ASSERT_EQ(strict.lines.size(), 2u);
   EXPECT_EQ(strict.answers()[1]["ok"], false);
 }
 
 TEST_F(Headless, QuitEndsTheRun) {
-  RunResult r = run("step\nquit\nstep\n", "--strict");
+  HeadlessRun r = run("step\nquit\nstep\n", "--strict");
   EXPECT_EQ(r.status, 0);
   ASSERT_EQ(r.lines.size(), 2u);
   EXPECT_EQ(r.answers()[1], Json::parse(R"({"ok": true})"));
 }
 
 TEST_F(Headless, AFailedLoadLeavesThePreviousSceneRunning) {
-  RunResult r =
+  HeadlessRun r =
       run("load alpha\n"
           "step 2\n"
           "load broken.json\n"
@@ -141,21 +110,21 @@ TEST_F(Headless, AFailedLoadLeavesThePreviousSceneRunning) {
 }
 
 TEST_F(Headless, PreferencesPersistAcrossRuns) {
-  RunResult first = run("prefs setstring Lang RU\nprefs setint Kill 12\nprefs setfloat Speed_Views 0.75\n", "--strict");
+  HeadlessRun first = run("prefs setstring Lang RU\nprefs setint Kill 12\nprefs setfloat Speed_Views 0.75\n", "--strict");
   ASSERT_EQ(first.status, 0) << first.err;
-  RunResult second = run("prefs get Lang\nprefs get Kill\nprefs get Speed_Views\nprefs clear\n", "--strict");
+  HeadlessRun second = run("prefs get Lang\nprefs get Kill\nprefs get Speed_Views\nprefs clear\n", "--strict");
   ASSERT_EQ(second.lines.size(), 4u) << second.err;
   auto a = second.answers();
   EXPECT_EQ(a[0], Json::parse(R"({"ok": true, "value": "RU", "type": "string"})"));
   EXPECT_EQ(a[1], Json::parse(R"({"ok": true, "value": 12, "type": "int"})"));
   EXPECT_EQ(a[2], Json::parse(R"({"ok": true, "value": 0.75, "type": "float"})"));
-  RunResult third = run("prefs get Kill\n");
+  HeadlessRun third = run("prefs get Kill\n");
   ASSERT_EQ(third.lines.size(), 1u);
   EXPECT_TRUE(third.answers()[0]["value"].is_null());
 }
 
 TEST_F(Headless, ScriptDrivesTheUiAndReadsThePresentation) {
-  RunResult r =
+  HeadlessRun r =
       run("load widgets\n"
           "click /UI/Fire\n"
           "anim /Hero\n"
@@ -224,12 +193,12 @@ TEST_F(Headless, ScriptsRunCleanOnTheShippedContent) {
   for (const auto& entry : fs::directory_iterator(scripts)) {
     if (entry.path().extension() != ".txt") continue;
     ++seen;
-    std::string text = readFile(entry.path());
+    std::string text = readTextFile(entry.path());
     size_t commands = 0;
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);)
       if (l.find_first_not_of(" \t") != std::string::npos && l[l.find_first_not_of(" \t")] != '#') ++commands;
-    RunResult r = run(text, "--strict", false, std::string(OUTPOST_SOURCE_DIR) + "/content");
+    HeadlessRun r = run(text, "--strict", false, std::string(OUTPOST_SOURCE_DIR) + "/content");
     EXPECT_EQ(r.status, 0) << entry.path() << ": " << (r.lines.empty() ? r.err : r.lines.back());
     EXPECT_EQ(r.lines.size(), commands) << entry.path();
   }
@@ -244,7 +213,7 @@ TEST_F(Headless, BadOptionsExitWithStatusTwo) {
     int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw)) << extra;
     EXPECT_EQ(WEXITSTATUS(raw), 2) << extra;
-    EXPECT_NE(readFile(dir / "err.txt").find("usage"), std::string::npos) << extra;
+    EXPECT_NE(readTextFile(dir / "err.txt").find("usage"), std::string::npos) << extra;
   }
 }
 

@@ -2,6 +2,8 @@
 // player forward, shows the run button and plays the walking states; a finger on the right
 // half turns him.
 #include <gtest/gtest.h>
+
+#include "tests/support/Headless.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,20 +19,9 @@ using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
 std::vector<Json> runArenaScript(const std::string& script) {
-  fs::path dir = fs::temp_directory_path() / ("outpost-walk-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  std::ofstream(dir / "s.txt") << script;
-  std::string cmd = std::string("'") + OUTPOST_BINARY + "' --headless --strict --seed 3 --content '" +
-                    OUTPOST_SOURCE_DIR + "/content' --prefs '" + (dir / "p.db").string() + "' --script '" +
-                    (dir / "s.txt").string() + "' < /dev/null 2>/dev/null";
-  std::vector<Json> out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[1 << 16];
-    while (fgets(buf, sizeof buf, p)) out.push_back(Json::parse(buf));
-    pclose(p);
-  }
-  fs::remove_all(dir);
-  return out;
+  outpost::test::HeadlessOptions o;
+  o.args = "--strict --seed 3";
+  return outpost::test::runHeadless(script, o).answers();
 }
 
 TEST(ArenaTouchControls, LeftHalfWalksRightHalfTurns) {
