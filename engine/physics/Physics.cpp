@@ -89,22 +89,6 @@ struct QueryFilter {
   }
 };
 
-struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
-  QueryFilter filter;
-  ClosestRay(const btVector3& a, const btVector3& b, QueryFilter f) : ClosestRayResultCallback(a, b), filter(f) {}
-  bool needsCollision(btBroadphaseProxy* p) const override {
-    return filter.accept(static_cast<const btCollisionObject*>(p->m_clientObject)) != nullptr;
-  }
-};
-
-struct AllRays : btCollisionWorld::AllHitsRayResultCallback {
-  QueryFilter filter;
-  AllRays(const btVector3& a, const btVector3& b, QueryFilter f) : AllHitsRayResultCallback(a, b), filter(f) {}
-  bool needsCollision(btBroadphaseProxy* p) const override {
-    return filter.accept(static_cast<const btCollisionObject*>(p->m_clientObject)) != nullptr;
-  }
-};
-
 // Nearest hit of a swept shape that the motion runs into; contacts that the motion leaves
 // (normals along the motion) do not stop it, so a controller touching a wall can walk away.
 struct SweepHit : btCollisionWorld::ClosestConvexResultCallback {
@@ -558,22 +542,129 @@ void PhysicsSystem::frame(FramePhase phase, float dt) {
 // ---------------------------------------------------------------- queries
 
 namespace {
-// The length that reaches past every collider, for unlimited rays.
-float reachLength(PhysicsBackend& be, Vec3 origin) {
-  btVector3 lo, hi;
-  be.broadphase.getBroadphaseAabb(lo, hi);
-  float far = 0;
-  for (int i = 0; i < 8; ++i) {
-    btVector3 corner((i & 1) ? hi.x() : lo.x(), (i & 2) ? hi.y() : lo.y(), (i & 4) ? hi.z() : lo.z());
-    far = std::max(far, (corner - toBt(origin)).length());
-  }
-  return far + 1;
-}
-
 bool validRay(Vec3 origin, Vec3 dir, float maxDistance) {
   auto finite = [](Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
   return finite(origin) && finite(dir) && dir.sqrMagnitude() > 1e-12f && !std::isnan(maxDistance) && maxDistance > 0;
 }
+
+// A ray against the broadphase trees and the exact primitives. Rays are the most frequent
+// query (every monster's sight, every shot), so they skip Bullet's generic convex cast: the
+// trees are walked near child first and cut at the nearest hit found so far, and boxes,
+// spheres and capsules are intersected in closed form.
+struct RayWalk {
+  btVector3 from, dir;
+  float inv[3];
+  bool parallel[3];
+
+  RayWalk(Vec3 origin, Vec3 unitDir) : from(toBt(origin)), dir(toBt(unitDir)) {
+    for (int i = 0; i < 3; ++i) {
+      parallel[i] = dir[i] == 0;
+      inv[i] = parallel[i] ? 0 : 1 / dir[i];
+    }
+  }
+
+  // Where the ray enters the box within [0, cut]; false when it does not. Ties with the cut
+  // pass, so that an equally near collider still gets its exact test.
+  bool entersBox(const btVector3& lo, const btVector3& hi, float cut, float& enter) const {
+    float t0 = 0, t1 = cut;
+    for (int i = 0; i < 3; ++i) {
+      if (parallel[i]) {
+        if (from[i] < lo[i] || from[i] > hi[i]) return false;
+        continue;
+      }
+      float a = (lo[i] - from[i]) * inv[i], b = (hi[i] - from[i]) * inv[i];
+      if (a > b) std::swap(a, b);
+      t0 = std::max(t0, a);
+      t1 = std::min(t1, b);
+      if (t0 > t1) return false;
+    }
+    enter = t0;
+    return true;
+  }
+
+  // The exact entry into the collision object's shape, in metres along the ray.
+  bool hitObject(const btCollisionObject& o, float cut, float& t, btVector3& normal) const {
+    const btTransform& xf = o.getWorldTransform();
+    const btVector3 lo = xf.invXform(from);
+    const btVector3 ld = dir * xf.getBasis();  // the basis transposed: into the shape's frame
+    const Vec3 lov = fromBt(lo), ldv = fromBt(ld);
+    const btCollisionShape* shape = o.getCollisionShape();
+    LocalRayHit h;
+    bool hit = false;
+    switch (shape->getShapeType()) {
+      case BOX_SHAPE_PROXYTYPE:
+        hit = rayBox(lov, ldv, fromBt(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin()), cut, h);
+        break;
+      case SPHERE_SHAPE_PROXYTYPE:
+        hit = raySphere(lov, ldv, static_cast<const btSphereShape*>(shape)->getRadius(), cut, h);
+        break;
+      case CAPSULE_SHAPE_PROXYTYPE: {
+        auto* c = static_cast<const btCapsuleShape*>(shape);
+        if (c->getUpAxis() == 1) {
+          hit = rayCapsule(lov, ldv, c->getRadius(), c->getHalfHeight(), cut, h);
+          break;
+        }
+        [[fallthrough]];
+      }
+      default:
+        return hitGeneric(o, cut, t, normal);
+    }
+    if (!hit) return false;
+    t = h.t;
+    normal = xf.getBasis() * toBt(h.normal);
+    return true;
+  }
+
+  // Any other shape: Bullet's own test over the stretch of the ray that can still matter.
+  bool hitGeneric(const btCollisionObject& o, float cut, float& t, btVector3& normal) const {
+    btVector3 lo, hi;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+    float enter = 0;
+    if (!entersBox(lo, hi, cut, enter)) return false;
+    const float len = std::min(cut, (hi - lo).length() + enter + 1);
+    const btVector3 to = from + dir * len;
+    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
+    btCollisionWorld::rayTestSingle(a, b, const_cast<btCollisionObject*>(&o), o.getCollisionShape(),
+                                    o.getWorldTransform(), cb);
+    if (!cb.hasHit()) return false;
+    t = cb.m_closestHitFraction * len;
+    normal = cb.m_hitNormalWorld;
+    return true;
+  }
+
+  // Visits every leaf of both trees that the ray may reach within `cut`, which `leaf` may
+  // lower as it finds hits. `stack` is scratch space kept by the caller.
+  template <class Leaf>
+  void walk(btDbvtBroadphase& bp, float& cut, std::vector<const btDbvtNode*>& stack, Leaf leaf) const {
+    stack.clear();
+    for (const btDbvt& tree : bp.m_sets)
+      if (tree.m_root) stack.push_back(tree.m_root);
+    float enter = 0;
+    while (!stack.empty()) {
+      const btDbvtNode* n = stack.back();
+      stack.pop_back();
+      if (!entersBox(n->volume.Mins(), n->volume.Maxs(), cut, enter)) continue;
+      if (n->isleaf()) {
+        auto* proxy = static_cast<const btBroadphaseProxy*>(n->data);
+        leaf(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        continue;
+      }
+      // Near child on top, so that its hits cut the far one.
+      float e0 = 0, e1 = 0;
+      const bool in0 = entersBox(n->childs[0]->volume.Mins(), n->childs[0]->volume.Maxs(), cut, e0);
+      const bool in1 = entersBox(n->childs[1]->volume.Mins(), n->childs[1]->volume.Maxs(), cut, e1);
+      if (in0 && in1) {
+        stack.push_back(e0 <= e1 ? n->childs[1] : n->childs[0]);
+        stack.push_back(e0 <= e1 ? n->childs[0] : n->childs[1]);
+      } else if (in0) {
+        stack.push_back(n->childs[0]);
+      } else if (in1) {
+        stack.push_back(n->childs[1]);
+      }
+    }
+  }
+};
 }  // namespace
 
 bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
@@ -582,18 +673,29 @@ bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float 
   syncMoved();
   PhysicsBackend& be = *backend_;
   if (be.byObject.empty()) return false;
-  Vec3 dir = direction.normalized();
-  float len = std::min(maxDistance, reachLength(be, origin));
-  btVector3 from = toBt(origin), to = toBt(origin + dir * len);
-  ClosestRay cb(from, to, QueryFilter{&be, layerMask, hitsTriggers(q), true, origin, nullptr});
-  be.dynamics.rayTest(from, to, cb);
-  if (!cb.hasHit()) return false;
-  ColliderEntry* e = be.entryOf(cb.m_collisionObject);
-  if (!e) return false;
-  hit.collider = e->collider;
-  hit.point = fromBt(cb.m_hitPointWorld);
-  hit.normal = fromBt(cb.m_hitNormalWorld).normalized();
-  hit.distance = cb.m_closestHitFraction * len;
+  const Vec3 dir = direction.normalized();
+  const RayWalk ray(origin, dir);
+  const QueryFilter filter{&be, layerMask, hitsTriggers(q), true, origin, nullptr};
+  float cut = maxDistance;
+  ColliderEntry* best = nullptr;
+  int bestId = -1;
+  btVector3 bestNormal;
+  // Equally near colliders: the one in the lower slot wins, whatever the trees' shape.
+  ray.walk(be.broadphase, cut, be.rayStack, [&](const btCollisionObject& o) {
+    float t;
+    btVector3 n;
+    if (!ray.hitObject(o, cut, t, n)) return;
+    const int id = o.getUserIndex();
+    if (best && (t > cut || (t == cut && id > bestId))) return;
+    ColliderEntry* e = filter.accept(&o);
+    if (!e) return;
+    best = e, bestId = id, cut = t, bestNormal = n;
+  });
+  if (!best) return false;
+  hit.collider = best->collider;
+  hit.point = origin + dir * cut;
+  hit.normal = fromBt(bestNormal).normalized();
+  hit.distance = cut;
   return true;
 }
 
@@ -609,18 +711,22 @@ std::vector<RaycastHit> PhysicsSystem::raycastAll(Vec3 origin, Vec3 direction, f
   syncMoved();
   PhysicsBackend& be = *backend_;
   if (be.byObject.empty()) return out;
-  Vec3 dir = direction.normalized();
-  float len = std::min(maxDistance, reachLength(be, origin));
-  btVector3 from = toBt(origin), to = toBt(origin + dir * len);
-  AllRays cb(from, to, QueryFilter{&be, layerMask, hitsTriggers(q), true, origin, nullptr});
-  be.dynamics.rayTest(from, to, cb);
-  for (int i = 0; i < cb.m_collisionObjects.size(); ++i) {
-    ColliderEntry* e = be.entryOf(cb.m_collisionObjects[i]);
-    if (!e) continue;
-    out.push_back({fromBt(cb.m_hitPointWorld[i]), fromBt(cb.m_hitNormalWorld[i]).normalized(),
-                   cb.m_hitFractions[i] * len, e->collider});
-  }
-  std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  const Vec3 dir = direction.normalized();
+  const RayWalk ray(origin, dir);
+  const QueryFilter filter{&be, layerMask, hitsTriggers(q), true, origin, nullptr};
+  float cut = maxDistance;
+  std::vector<std::pair<int, RaycastHit>> found;
+  ray.walk(be.broadphase, cut, be.rayStack, [&](const btCollisionObject& o) {
+    float t;
+    btVector3 n;
+    if (!ray.hitObject(o, cut, t, n)) return;
+    if (ColliderEntry* e = filter.accept(&o))
+      found.push_back({o.getUserIndex(), {origin + dir * t, fromBt(n).normalized(), t, e->collider}});
+  });
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    return a.second.distance != b.second.distance ? a.second.distance < b.second.distance : a.first < b.first;
+  });
+  for (auto& [id, h] : found) out.push_back(h);
   return out;
 }
 

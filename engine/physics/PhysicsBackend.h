@@ -65,6 +65,7 @@ class PhysicsBackend {
   using PairKey = std::pair<uint64_t, uint64_t>;
   std::map<PairKey, TriggerPair> pairs;
   uint64_t stamp = 0;
+  std::vector<const btDbvtNode*> rayStack;  // scratch for ray queries, kept to spare allocations
 
   ColliderEntry* entry(int id) const {
     return id >= 0 && id < static_cast<int>(entries.size()) ? entries[id].get() : nullptr;

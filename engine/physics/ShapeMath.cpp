@@ -1,10 +1,14 @@
 #include "engine/physics/ShapeMath.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace outpost {
 
 namespace {
+constexpr float kInfinityF = std::numeric_limits<float>::infinity();
+
 Vec3 absV(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
 // Half of the capsule's inner segment (the part between the two cap centres).
@@ -107,6 +111,93 @@ void shapeTriangles(const ColliderShape& s, std::vector<Vec3>& v, std::vector<in
       addTriangle(v, idx, a, d, c, inside);
     }
   }
+}
+
+// ---------------------------------------------------------------- exact ray tests
+
+bool rayBox(Vec3 o, Vec3 d, Vec3 h, float maxT, LocalRayHit& hit) {
+  const float org[3] = {o.x, o.y, o.z}, dir[3] = {d.x, d.y, d.z}, half[3] = {h.x, h.y, h.z};
+  float enter = -kInfinityF, leave = kInfinityF;
+  int axis = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (dir[i] == 0) {
+      // Parallel to this pair of faces: in the slab for ever or never.
+      if (org[i] < -half[i] || org[i] > half[i]) return false;
+      continue;
+    }
+    const float inv = 1 / dir[i];
+    float t0 = (-half[i] - org[i]) * inv, t1 = (half[i] - org[i]) * inv;
+    if (t0 > t1) std::swap(t0, t1);
+    if (t0 > enter) enter = t0, axis = i;
+    leave = std::min(leave, t1);
+    if (enter > leave) return false;
+  }
+  if (leave < 0) return false;
+  if (enter <= 0 || axis < 0) {
+    hit = {0, -d};
+    return true;
+  }
+  if (enter > maxT) return false;
+  float n[3] = {0, 0, 0};
+  n[axis] = dir[axis] > 0 ? -1.0f : 1.0f;
+  hit = {enter, {n[0], n[1], n[2]}};
+  return true;
+}
+
+bool raySphere(Vec3 o, Vec3 d, float r, float maxT, LocalRayHit& hit) {
+  const float b = Vec3::dot(o, d);
+  if (o.sqrMagnitude() <= r * r) {
+    hit = {0, -d};
+    return true;
+  }
+  if (b > 0) return false;  // outside and heading away
+  // From the point of closest approach rather than b * b - c: far from the sphere those two
+  // are large and nearly equal, and their difference would lose centimetres.
+  const float perp = (o - d * b).sqrMagnitude();
+  if (perp > r * r) return false;
+  const float t = std::max(0.0f, -b - std::sqrt(r * r - perp));
+  if (t > maxT) return false;
+  Vec3 n = (o + d * t).normalized();
+  hit = {t, n.sqrMagnitude() > 0 ? n : -d};
+  return true;
+}
+
+bool rayCapsule(Vec3 o, Vec3 d, float r, float hs, float maxT, LocalRayHit& hit) {
+  // The capsule is the union of the open cylinder and the two end spheres, and it is convex,
+  // so the ray enters it where it first enters one of them.
+  bool any = false;
+  LocalRayHit best{kInfinityF, {}};
+  const float a = d.x * d.x + d.z * d.z;
+  const float b = o.x * d.x + o.z * d.z;
+  const float c = o.x * o.x + o.z * o.z - r * r;
+  if (c <= 0 && std::fabs(o.y) <= hs) {
+    hit = {0, -d};
+    return true;
+  }
+  if (a > 0 && c > 0) {
+    // As for the sphere: measured from the closest approach in the xz plane.
+    const float s = -b / a;
+    const float perp = Vec3{o.x + d.x * s, 0, o.z + d.z * s}.sqrMagnitude();
+    if (perp <= r * r) {
+      const float t = s - std::sqrt((r * r - perp) / a);
+      const float y = o.y + d.y * t;
+      if (t >= 0 && t <= maxT && std::fabs(y) <= hs) {
+        Vec3 n = Vec3{o.x + d.x * t, 0, o.z + d.z * t}.normalized();
+        best = {t, n.sqrMagnitude() > 0 ? n : -d};
+        any = true;
+      }
+    }
+  }
+  for (float cy : {-hs, hs}) {
+    LocalRayHit s;
+    const Vec3 cap{0, cy, 0};
+    if (raySphere(o - cap, d, r, maxT, s) && s.t < best.t) {
+      best = s;
+      any = true;
+    }
+  }
+  if (any) hit = best;
+  return any;
 }
 
 }  // namespace outpost

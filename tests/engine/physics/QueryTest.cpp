@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/physics/ShapeMath.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
 namespace outpost::test {
@@ -80,6 +85,92 @@ TEST(PhysicsQueries, UnlimitedRayReachesFarAndIgnoresTheColliderAroundItsOrigin)
   EXPECT_FALSE(physics(*w).raycast({0, 0, 0}, {0, 0, 0}, hit));
   EXPECT_FALSE(physics(*w).raycast({0, 0, 0}, {0, 0, 1}, hit, -1.0f));
   EXPECT_FALSE(physics(*w).raycast({0, std::nanf(""), 0}, {0, 0, 1}, hit));
+}
+
+// Where the ray first enters the shape, found by stepping through it in millimetres: slow,
+// but independent of the engine's intersection code. -1 when it never enters within maxT.
+float enterByMarching(const ColliderShape& s, Vec3 o, Vec3 d, float maxT) {
+  const Bounds b = shapeBounds(s);
+  float t0 = 0, t1 = maxT;
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(d[i]) < 1e-9f) {
+      if (o[i] < b.min[i] || o[i] > b.max[i]) return -1;
+      continue;
+    }
+    float a = (b.min[i] - o[i]) / d[i], c = (b.max[i] - o[i]) / d[i];
+    t0 = std::max(t0, std::min(a, c));
+    t1 = std::min(t1, std::max(a, c));
+  }
+  for (double t = t0; t <= t1; t += 1e-3)
+    if (shapeContains(s, o + d * static_cast<float>(t))) return static_cast<float>(t);
+  return -1;
+}
+
+TEST(PhysicsQueries, LongRaysHitExactlyTheNearestShapeTheyPassThrough) {
+  // Turned and scaled boxes, spheres and capsules strewn over an arena-sized field; rays of
+  // unlimited length from far away, each aimed into one of them.
+  auto w = makeWorld();
+  Random rnd(11);
+  std::vector<Collider*> shapes;
+  for (int i = 0; i < 60; ++i) {
+    GameObject* o = w->createObject("S" + std::to_string(i));
+    o->transform().setPosition({rnd.range(-90.0f, 90.0f), rnd.range(0.0f, 3.0f), rnd.range(-90.0f, 90.0f)});
+    o->transform().setRotation(Quat::euler(rnd.range(0.0f, 360.0f), rnd.range(0.0f, 360.0f), rnd.range(0.0f, 360.0f)));
+    o->transform().setLocalScale({rnd.range(0.5f, 2.0f), rnd.range(0.5f, 2.0f), rnd.range(0.5f, 2.0f)});
+    switch (i % 3) {
+      case 0:
+        o->addComponent<BoxCollider>()->size = {rnd.range(0.2f, 4.0f), rnd.range(0.2f, 4.0f), rnd.range(0.2f, 4.0f)};
+        break;
+      case 1:
+        o->addComponent<SphereCollider>()->radius = rnd.range(0.1f, 1.5f);
+        break;
+      default: {
+        auto* c = o->addComponent<CapsuleCollider>();
+        c->radius = rnd.range(0.1f, 0.8f);
+        c->height = rnd.range(0.5f, 4.0f);
+      }
+    }
+    shapes.push_back(o->getComponent<Collider>());
+  }
+  w->step(1.0f / 60);
+  PhysicsSystem& p = physics(*w);
+  int checked = 0;
+  for (int r = 0; r < 300; ++r) {
+    const ColliderShape target = shapes[rnd.range(0, 59)]->worldShape();
+    const Vec3 aim = target.center + Vec3{rnd.range(-0.05f, 0.05f), rnd.range(-0.05f, 0.05f), rnd.range(-0.05f, 0.05f)};
+    const Vec3 from{rnd.range(-100.0f, 100.0f), rnd.range(0.0f, 3.0f), rnd.range(-100.0f, 100.0f)};
+    const Vec3 dir = (aim - from).normalized();
+    // The two nearest entries by marching; rays that start inside a shape or that meet two
+    // shapes within a few millimetres of each other say nothing about the order, and are skipped.
+    float nearest = kInfinity, second = kInfinity;
+    Collider* expected = nullptr;
+    for (Collider* c : shapes) {
+      float t = enterByMarching(c->worldShape(), from, dir, 400);
+      if (t < 0) continue;
+      if (t < nearest)
+        second = nearest, nearest = t, expected = c;
+      else
+        second = std::min(second, t);
+    }
+    if (!expected || nearest == 0 || second - nearest < 5e-3f) continue;
+    ++checked;
+    SCOPED_TRACE(testing::Message() << "ray " << r << " kind " << static_cast<int>(expected->worldShape().kind));
+    RaycastHit hit;
+    ASSERT_TRUE(p.raycast(from, dir, hit));
+    EXPECT_EQ(hit.collider, expected);
+    EXPECT_NEAR(hit.distance, nearest, 2e-3f);
+    // The normal leads out of the shape at the point.
+    const ColliderShape s = hit.collider->worldShape();
+    EXPECT_NEAR(hit.normal.magnitude(), 1, 1e-4f);
+    EXPECT_TRUE(shapeContains(s, hit.point - hit.normal * 2e-3f));
+    EXPECT_FALSE(shapeContains(s, hit.point + hit.normal * 2e-3f));
+    // Every hit along the same ray agrees with the nearest one.
+    auto all = p.raycastAll(from, dir);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.front().collider, hit.collider);
+    EXPECT_FLOAT_EQ(all.front().distance, hit.distance);
+  }
+  EXPECT_GT(checked, 200);
 }
 
 TEST(PhysicsQueries, CollidersFollowTheirTransformBeforeEveryQuery) {
