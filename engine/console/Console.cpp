@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/console/ConsoleLayers.h"
+#include "engine/core/JsonText.h"
 
 namespace outpost {
 
@@ -51,9 +52,11 @@ float parseFloat(const std::string& s, const char* what) {
 Json parseJsonValue(const std::string& text, const std::string& what) {
   if (text.empty()) throw CommandError("missing " + what);
   try {
-    return Json::parse(text);
-  } catch (const Json::parse_error&) {
+    return parseJsonBounded(text);
+  } catch (const Json::exception&) {
     throw CommandError(what + " is not valid JSON: " + text);
+  } catch (const JsonTooDeep& e) {
+    throw CommandError(what + " is " + e.what());
   }
 }
 
@@ -150,8 +153,10 @@ std::vector<Json> parseJsonArgs(const std::string& text) {
       throw std::runtime_error("argument " + std::to_string(out.size() + 1) + ": text glued to the value");
     std::string piece = text.substr(start, i - start);
     try {
-      out.push_back(Json::parse(piece));
-    } catch (const Json::parse_error&) {
+      out.push_back(parseJsonBounded(piece));
+    } catch (const JsonTooDeep& e) {
+      throw std::runtime_error("argument " + std::to_string(out.size() + 1) + " is " + e.what());
+    } catch (const Json::exception&) {
       if (c == '"' || c == '[' || c == '{')
         throw std::runtime_error("argument " + std::to_string(out.size() + 1) + " is not valid JSON: " + piece);
       out.push_back(piece);  // a bare word

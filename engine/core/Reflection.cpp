@@ -1,5 +1,8 @@
 #include "engine/core/Reflection.h"
 
+#include <cmath>
+#include <limits>
+
 #include "engine/core/FieldTraits.h"
 #include "engine/core/World.h"
 
@@ -124,16 +127,23 @@ GameObject* LoadContext::resolveTemplate(const std::string& name) const {
 
 // ---- field traits
 
+float jsonFloat(const Json& j) {
+  double d = j.get<double>();
+  if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max())))
+    throw FieldError(j.dump() + " is out of range for a float");
+  return static_cast<float>(d);
+}
+
 void FieldTraits<Vec2>::fromJson(Vec2& v, const Json& j, const LoadContext&) {
   if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) throw FieldError("expected [x, y]");
-  v = {j[0].get<float>(), j[1].get<float>()};
+  v = {jsonFloat(j[0]), jsonFloat(j[1])};
 }
 
 void FieldTraits<Color>::fromJson(Color& c, const Json& j, const LoadContext&) {
   if (!j.is_array() || (j.size() != 3 && j.size() != 4)) throw FieldError("expected [r, g, b] or [r, g, b, a]");
   for (const auto& e : j)
     if (!e.is_number()) throw FieldError("expected [r, g, b] or [r, g, b, a]");
-  c = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
+  c = {jsonFloat(j[0]), jsonFloat(j[1]), jsonFloat(j[2]), j.size() == 4 ? jsonFloat(j[3]) : 1.0f};
 }
 
 void FieldTraits<AudioClipRef>::fromJson(AudioClipRef& c, const Json& j, const LoadContext& ctx) {

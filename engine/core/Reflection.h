@@ -5,6 +5,7 @@
 //
 // Values cross the registry as JSON. A field's C++ type picks its FieldTraits, which say how
 // the value reads from a scene file, prints for the console and copies on clone.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -111,20 +112,34 @@ class TypeInfo {
   static TypeInfo make(const char* name);
 };
 
+// A JSON number as a float. One beyond a float's range (1e39) is refused rather than stored as
+// infinity, which would spread through every transform and body it reaches.
+float jsonFloat(const Json& j);
+
 // Converts operation arguments and results: int, float, bool, string, Vec3.
 template <class A>
 struct ArgTraits;
 template <> struct ArgTraits<int> {
+  // Only values an int holds: a wider one is refused, never wrapped (casting an out-of-range
+  // double is undefined behaviour besides).
   static int from(const Json& j) {
-    if (j.is_number_integer()) return j.get<int>();
-    if (j.is_number_float() && j.get<double>() == static_cast<int>(j.get<double>())) return static_cast<int>(j.get<double>());
-    throw FieldError("expected an int");
+    if (j.is_number_unsigned()) {
+      if (j.get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX)) return static_cast<int>(j.get<uint64_t>());
+    } else if (j.is_number_integer()) {
+      int64_t v = j.get<int64_t>();
+      if (v >= INT32_MIN && v <= INT32_MAX) return static_cast<int>(v);
+    } else if (j.is_number_float()) {
+      double d = j.get<double>();
+      if (d >= INT32_MIN && d <= INT32_MAX && d == static_cast<double>(static_cast<int>(d))) return static_cast<int>(d);
+    }
+    throw FieldError(j.is_number() ? "expected an int (a whole number from -2147483648 to 2147483647)"
+                                   : "expected an int");
   }
 };
 template <> struct ArgTraits<float> {
   static float from(const Json& j) {
     if (!j.is_number()) throw FieldError("expected a number");
-    return j.get<float>();
+    return jsonFloat(j);
   }
 };
 template <> struct ArgTraits<bool> {
@@ -143,7 +158,7 @@ template <> struct ArgTraits<Vec3> {
   static Vec3 from(const Json& j) {
     if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
       throw FieldError("expected [x, y, z]");
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    return {jsonFloat(j[0]), jsonFloat(j[1]), jsonFloat(j[2])};
   }
 };
 template <class A>

@@ -270,6 +270,9 @@ SceneResult SceneLoader::loadSource(const Source& src) {
     validate(staged);
   } catch (const SceneError& e) {
     return fail(e.what());
+  } catch (const std::exception& e) {
+    // Whatever else a malformed file provokes is still a refusal, never an escape.
+    return fail((src.file ? src.file->string() : src.label) + ": " + e.what());
   }
 
   std::string name = staged.name;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Transform.h"
 
 namespace outpost {
@@ -39,7 +40,11 @@ namespace {
 Vec3 readVec3(const Json& j, const SourceLoc& loc) {
   if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
     throw SceneError(loc, "expected [x, y, z]");
-  return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+  try {
+    return {jsonFloat(j[0]), jsonFloat(j[1]), jsonFloat(j[2])};
+  } catch (const FieldError& e) {
+    throw SceneError(loc, e.what());
+  }
 }
 
 bool readBool(const Json& j, const SourceLoc& loc) {
@@ -53,12 +58,15 @@ std::string readString(const Json& j, const SourceLoc& loc, const char* what = "
 }
 
 int readInt(const Json& j, const SourceLoc& loc) {
-  if (j.is_number_integer()) {
+  if (j.is_number_unsigned()) {
+    if (j.get<unsigned long long>() <= INT32_MAX) return static_cast<int>(j.get<unsigned long long>());
+  } else if (j.is_number_integer()) {
     long long v = j.get<long long>();
     if (v >= INT32_MIN && v <= INT32_MAX) return static_cast<int>(v);
   } else if (j.is_number_float()) {
     double d = j.get<double>();
-    if (d == static_cast<double>(static_cast<long long>(d)) && d >= INT32_MIN && d <= INT32_MAX)
+    // The range first: casting a double beyond it is undefined.
+    if (d >= INT32_MIN && d <= INT32_MAX && d == static_cast<double>(static_cast<long long>(d)))
       return static_cast<int>(d);
   }
   throw SceneError(loc, "expected a whole number");
@@ -148,9 +156,12 @@ std::string SceneStager::readFile(const fs::path& file, const std::string& label
 
 Json SceneStager::parse(const std::string& text, const std::string& label) {
   try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& e) {
+    return parseJsonBounded(text);
+  } catch (const Json::exception& e) {
+    // out_of_range as well as parse_error: a number beyond a double (1e400) is refused so.
     throw SceneError(label + ": not valid JSON: " + e.what());
+  } catch (const JsonTooDeep& e) {
+    throw SceneError(label + ": " + e.what());
   }
 }
 

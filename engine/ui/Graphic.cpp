@@ -9,7 +9,8 @@ const char* textAnchorName(TextAnchor a) { return kAnchorNames[static_cast<int>(
 
 void FieldTraits<TextAnchor>::fromJson(TextAnchor& a, const Json& j, const LoadContext&) {
   if (j.is_number_integer()) {
-    int i = j.get<int>();
+    // Read wide, so that 4294967296 is not taken for 0.
+    long long i = j.is_number_unsigned() && j.get<unsigned long long>() > 8 ? 9 : j.get<long long>();
     if (i < 0 || i > 8) throw FieldError("text alignment index must be 0 to 8");
     a = static_cast<TextAnchor>(i);
     return;

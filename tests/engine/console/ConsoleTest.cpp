@@ -226,7 +226,7 @@ TEST_F(ConsoleTest, RefusedSetsLeaveTheFieldAsItWas) {
   gauge->steps = {1, 2};
   gauge->count = 3;
   struct Case {
-    const char* line;
+    std::string line;
     const char* says;
   } cases[] = {
       {"set /Root/Child Gauge.count {oops", "not valid JSON"},
@@ -241,6 +241,14 @@ TEST_F(ConsoleTest, RefusedSetsLeaveTheFieldAsItWas) {
       {"set /Root/Child Gauge. 5", "Type.member"},
       {"set /Root/Gone Gauge.count 5", "no object"},
       {"get /Root/Twin[0] Animator.state", "has no Animator"},
+      {"set /Root/Child Gauge.count 10000000000000", "expected an int"},
+      {"set /Root/Child Gauge.count 1e300", "expected an int"},
+      {"set /Root/Child Gauge.count 1e400", "not valid JSON"},
+      {"set /Root/Child Gauge.level 1e39", "out of range for a float"},
+      {"set /Root/Child Gauge.target [1e39, 0, 0]", "out of range for a float"},
+      {"set /Root/Child Gauge.steps " + std::string(100000, '[') + std::string(100000, ']'), "nested deeper"},
+      {"call /Root/Child Gauge.Add 4294967296", "expected an int"},
+      {"call /Root/Child Gauge.Aim " + std::string(100000, '[') + std::string(100000, ']'), "nested deeper"},
   };
   for (const auto& c : cases) {
     std::string error = bad(c.line);
@@ -248,6 +256,8 @@ TEST_F(ConsoleTest, RefusedSetsLeaveTheFieldAsItWas) {
   }
   EXPECT_EQ(gauge->steps, (std::vector<int>{1, 2}));
   EXPECT_EQ(gauge->count, 3);
+  EXPECT_EQ(gauge->level, 0.5f);
+  EXPECT_EQ(gauge->target, Vec3{});
 }
 
 TEST_F(ConsoleTest, SetMovesAndActivatesObjects) {

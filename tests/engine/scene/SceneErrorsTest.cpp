@@ -19,6 +19,13 @@ std::string obj(const std::string& body) { return R"({"format": 1, "objects": [)
 std::string holder(const std::string& fields) {
   return obj(R"({"name": "A", "components": [{"type": "Holder", )" + fields + "}]}, {\"name\": \"B\"}");
 }
+// `levels` arrays inside one another, or objects each the only child of the one before.
+std::string nestedArrays(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+std::string nestedChildren(int levels) {
+  std::string o = R"({"name": "C"})";
+  for (int i = 0; i < levels; ++i) o = R"({"name": "C", "children": [)" + o + "]}";
+  return obj(o);
+}
 
 const BadCase kBadCases[] = {
     {"not json", "{\"objects\": [", "", "test.json: not valid JSON"},
@@ -45,6 +52,23 @@ const BadCase kBadCases[] = {
     {"wrong vector", holder(R"("offset": [1, 2])"), "",
      "test.json: /objects/0/components/0/offset: expected [x, y, z]"},
     {"wrong int", holder(R"("count": "three")"), "", "/objects/0/components/0/count: expected an int"},
+    // Numbers beyond what the field's type holds are refused, never wrapped or made infinite.
+    {"int beyond an int", holder(R"("count": 4294967296)"), "", "/objects/0/components/0/count: expected an int"},
+    {"int beyond a long", holder(R"("count": 1e300)"), "", "/objects/0/components/0/count: expected an int"},
+    {"float beyond a float", holder(R"("speed": 1e39)"), "", "/objects/0/components/0/speed: 1e+39 is out of range"},
+    {"vector beyond a float", holder(R"("offset": [0, -1e39, 0])"), "", "/components/0/offset: -1e+39 is out of range"},
+    {"position beyond a float", obj(R"({"name": "A", "position": [1e300, 0, 0]})"), "",
+     "test.json: /objects/0/position: 1e+300 is out of range for a float"},
+    {"layer beyond a long", obj(R"({"name": "A", "layer": 1e300})"), "", "/objects/0/layer: expected a whole number"},
+    {"layer beyond a long long", obj(R"({"name": "A", "layer": 18446744073709551615})"), "",
+     "/objects/0/layer: expected a whole number"},
+    {"number beyond a double", obj(R"({"name": "A", "position": [1e400, 0, 0]})"), "",
+     "test.json: not valid JSON: [json.exception.out_of_range.406] number overflow parsing '1e400'"},
+    {"alignment beyond an int", obj(R"({"name": "A", "components": [{"type": "Text", "alignment": 4294967296}]})"), "",
+     "/objects/0/components/0/alignment: text alignment index must be 0 to 8"},
+    // Copying a parsed value recurses once a level: deeper text would overflow the stack.
+    {"deep value", holder("\"label\": " + nestedArrays(100000)), "", "test.json: nested deeper than 256 levels"},
+    {"deep hierarchy", nestedChildren(20000), "", "test.json: nested deeper than 256 levels"},
     {"wrong bool enabled", holder(R"("enabled": 1)"), "", "/objects/0/components/0/enabled: expected a bool"},
     {"list element", holder(R"("list": ["/B", "/C"])"), "",
      "/objects/0/components/0/list: [1]: reference '/C' names no object"},
