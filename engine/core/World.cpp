@@ -14,10 +14,13 @@ namespace outpost {
 // - OnEnable/OnDisable follow the component's effective state (enabled and object active).
 // - Start runs once, before the first Update of that component, when it is enabled and
 //   active; components made during a frame start in the next frame.
-// - A frame: Input, UI, Navigation and Physics systems (trigger events are delivered after
-//   the physics step), then Start, Update of every active enabled behaviour in creation
-//   order, coroutines, the Animation systems, LateUpdate, and at the end objects destroyed
-//   this frame go away and requested scene loads are carried out.
+// - A frame: Start of the components waiting for it, then the Input, UI, Navigation and
+//   Physics systems (trigger events are delivered after the physics step), then Start of any
+//   made meanwhile, Update of every active enabled behaviour in creation order, coroutines,
+//   the Animation systems, LateUpdate, and at the end objects destroyed this frame go away and
+//   requested scene loads are carried out. Starting first means a trigger or a button of the
+//   first frame after a load meets behaviours that have started (a player placed in a trigger
+//   volume enters it in that frame).
 // - Frame time is real time times the time scale; every wait, delayed destroy and system
 //   counts frame time, so a scale of 0 freezes them.
 // - Removing a component, deactivating or destroying an object during the frame is safe:
@@ -513,6 +516,7 @@ void World::step(float realDt) {
   time_ += deltaTime_;
   float dt = deltaTime_;
 
+  runStarts();
   runPhase(FramePhase::Input, dt);
   runPhase(FramePhase::UI, dt);
   runPhase(FramePhase::Navigation, dt);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/present/AudioSource.h"
+#include "game/player/WaterDie.h"
 #include "tests/game/monsters/MonsterFixture.h"
 
 namespace outpost::test {
@@ -166,6 +167,16 @@ TEST_F(Water, PlayerDiesInItOthersDoNot) {
   EXPECT_EQ(std::count(played.begin(), played.end(), "Pistol_ready_off"), 0);  // no lowering
   EXPECT_FALSE(obj("/UI/Fire").activeSelf());
   EXPECT_FALSE(obj("/UI/Reload").activeSelf());
+}
+
+TEST_F(Water, PlayerStandingInItWhenTheLevelStartsDies) {
+  // The first frame's trigger events come before the behaviours start.
+  load(R"({"name": "Lake", "layer": 1, "position": [0, 0, 0],
+           "components": [{"type": "BoxCollider", "size": [10, 4, 10], "isTrigger": true}, {"type": "water_die"}]})");
+  step(1, 1.0f / 60);
+  EXPECT_EQ(logCount("DIE"), 1);
+  EXPECT_EQ(state("/Player"), "DIE");
+  EXPECT_EQ(obj("/Lake").getComponent<water_die>()->UIControl.get(), &obj("/UI"));
 }
 
 }  // namespace
