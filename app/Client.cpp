@@ -415,6 +415,8 @@ int runWindowedClient(int argc, char** argv) {
             }
           }
 
+        input.applyAxes();
+
         // ---- the frame
         auto now = std::chrono::steady_clock::now();
         float realDt = std::chrono::duration<float>(now - last).count();

@@ -9,8 +9,10 @@ void InputMapper::send(int id, TouchPhase phase, Vec2 pos) {
   if (!input) return;
   const bool ending = phase == TouchPhase::Ended || phase == TouchPhase::Canceled;
   bool& isDown = down_[id];
+  if (ending && pos.x == 0 && pos.y == 0) pos = last_[id];
+  if (phase == TouchPhase::Began) lookSide_[id] = pos.x > float(w_ / 2);
+  else if (isDown && lookSide_[id]) lookDelta_ += pos - last_[id];
   if (!ending) last_[id] = pos;
-  else if (pos.x == 0 && pos.y == 0) pos = last_[id];
   // Never leave the game a finger that moves without having begun, or ends twice.
   if (phase == TouchPhase::Began) {
     if (isDown) input->setFinger(id, TouchPhase::Ended, pos);
@@ -125,6 +127,14 @@ void InputMapper::releaseAll() {
       isDown = false;
     }
   deviceFingers_.clear();
+}
+
+void InputMapper::applyAxes() {
+  auto* input = world_.system<InputSystem>();
+  if (!input) return;
+  input->setAxis("Mouse X", 0);
+  input->setAxis("Mouse Y", lookDelta_.y * kAxisPerPixel);
+  lookDelta_ = {};
 }
 
 bool InputMapper::elementCenter(const std::string& path, Vec2& out) {

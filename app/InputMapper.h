@@ -5,6 +5,8 @@
 //   W A S D                      a finger (id 11) holding the walking joystick in the left half
 //   right mouse button + drag    a finger (id 12) dragging in the right half: the look
 //   keys of kKeyBindings         a finger on that on-screen button (pressed and held, or tapped)
+// The pointer axes "Mouse X"/"Mouse Y" follow only fingers that began in the right half, the
+// look's half: the walking thumb must not swing the camera (see applyAxes).
 // Touch-screen fingers keep their own ids from 1 up. Positions are screen pixels, y up.
 #include <map>
 #include <string>
@@ -57,6 +59,12 @@ class InputMapper {
   bool key(const std::string& name, bool down);
   // Everything held goes up (the window lost focus).
   void releaseAll();
+  // Once a frame, before the World steps: sets the pointer axes from the drag of the look-side
+  // fingers since the last call. "Mouse Y" tilts the orbit camera by the vertical drag; "Mouse X"
+  // stays 0, because the look behaviour already turns the player by the horizontal drag and a
+  // second, speed-driven turn of the camera about him would part the view from where he walks.
+  void applyAxes();
+  static constexpr float kAxisPerPixel = 0.1f;
 
   // Where the walking finger starts: low in the left half.
   Vec2 walkAnchor() const { return {float(w_) * 0.15f, float(h_) * 0.25f}; }
@@ -73,6 +81,8 @@ class InputMapper {
   std::map<long long, int> deviceFingers_;
   std::map<int, bool> down_;  // finger id -> currently down
   std::map<int, Vec2> last_;  // finger id -> last position sent
+  std::map<int, bool> lookSide_;  // finger id -> began in the right half
+  Vec2 lookDelta_;                // drag of the look-side fingers since applyAxes
   bool walkKeys_[4] = {};     // w a s d
   bool rightDrag_ = false;
   Vec2 rightStartMouse_, lookPos_;

@@ -258,6 +258,30 @@ TEST_F(InputMapping, RightDragLooksInTheRightHalfAndKeysPressTheirButtons) {
   EXPECT_EQ(warnings, 1);
 }
 
+// The walking thumb moves the stick only; the pointer axes follow the look half's drag, and
+// only its vertical part (the look behaviour turns the player by the horizontal one).
+TEST_F(InputMapping, PointerAxesFollowOnlyTheLookHalf) {
+  auto& input = world->require<InputSystem>();
+  auto frame = [&] {
+    mapper->applyAxes();
+    world->step(1.0f / 60);
+  };
+  mapper->key("w", true);
+  frame();
+  frame();
+  EXPECT_EQ(input.getAxis("Mouse Y"), 0.0f);
+  mapper->mouseButton(3, true, {700, 300});
+  mapper->mouseMove({740, 320});
+  frame();
+  EXPECT_FLOAT_EQ(input.getAxis("Mouse Y"), 20 * InputMapper::kAxisPerPixel);
+  EXPECT_EQ(input.getAxis("Mouse X"), 0.0f);
+  frame();  // no motion since: the axes fall back to rest
+  EXPECT_EQ(input.getAxis("Mouse Y"), 0.0f);
+  mapper->key("w", false);
+  frame();
+  EXPECT_EQ(input.getAxis("Mouse Y"), 0.0f);
+}
+
 TEST_F(InputMapping, ScreenFingersGetSmallIdsClearOfTheDesktopOnes) {
   for (long long dev = 0; dev < 12; ++dev) mapper->touch(1000 + dev, TouchPhase::Began, {float(dev * 10), 10});
   world->step(1.0f / 60);
