@@ -57,15 +57,19 @@ struct CameraItem {
   float farClip = 1000;
   uint32_t cullingMask = 0xFFFFFFFFu;
   float depth = 0;
-  Color clearColor{0.19f, 0.3f, 0.47f, 1};
+  // The sky is the haze itself, so that the far walls and the monsters coming out of the
+  // distance fade into it instead of standing against a hard horizon.
+  Color clearColor{0.47f, 0.52f, 0.56f, 1};
   bool clearColorBuffer = true;  // the lowest-depth camera clears; the others only clear depth
 };
 
+// A haze over the ground: close things keep their colour, a monster at 40 m still reads as a
+// dark shape, and the arena's far side (100 m and more) is gone into the sky's colour.
 struct FogSettings {
-  bool enabled = false;
-  Color color{0.5f, 0.5f, 0.55f, 1};
-  float start = 20;
-  float end = 120;
+  bool enabled = true;
+  Color color{0.47f, 0.52f, 0.56f, 1};
+  float start = 12;
+  float end = 110;
 };
 
 // Screen-space UI in pixels, origin at the bottom-left, y up.
@@ -95,7 +99,7 @@ struct RenderScene {
   std::vector<BillboardItem> billboards;
   std::vector<WorldTextItem> texts;
   FogSettings fog;
-  Color ambient{0.35f, 0.35f, 0.4f, 1};
+  Color ambient{0.38f, 0.4f, 0.45f, 1};
   std::vector<UiItem> ui;  // in drawing order
 };
 

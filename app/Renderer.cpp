@@ -528,6 +528,8 @@ void Renderer::renderCamera(const RenderScene& scene, const CameraItem& cam, int
     glUniform1i(flat_->loc("uTex"), 0);
     batchMatrix_ = viewProj;
     const Vec3 right = cam.rotation * Vec3::right(), up = cam.rotation * Vec3::up();
+    // Sparks and flashes add light to what lies behind them: a flash brightens, never greys.
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     for (const auto& b : scene.billboards) {
       if (!(cam.cullingMask & (1u << (b.layer & 31)))) continue;
       Vec3 r = right * (b.size * 0.5f), u = up * (b.size * 0.5f);
@@ -535,6 +537,7 @@ void Renderer::renderCamera(const RenderScene& scene, const CameraItem& cam, int
       pushQuad(q, 0, 0, 1, 1, false, b.color, batchTexture_);
     }
     flush();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     for (const auto& t : scene.texts) {
       if (!(cam.cullingMask & (1u << (t.layer & 31)))) continue;
       const UiRect rect{0, 0, 0, 0};

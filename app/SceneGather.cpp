@@ -101,14 +101,23 @@ void gatherWorld(World& world, RenderScene& out) {
     const float duration = std::max(0.01f, p->duration);
     const float t = std::clamp(p->burstTime() / duration, 0.0f, 1.0f);
     const Vec3 origin = p->transform().position();
+    const Vec3 forward = p->transform().forward();
     const uint32_t seed = uint32_t(p->playCount()) * 7919u;
-    // A spray of sparks that flies out and fades over the burst.
-    for (uint32_t i = 0; i < 12; ++i) {
-      Vec3 dir{hash01(seed + i * 3) * 2 - 1, hash01(seed + i * 3 + 1) * 2 - 1, hash01(seed + i * 3 + 2) * 2 - 1};
+    // A flash: a hot core that shrinks as it fades, and sparks thrown forward in a cone, so a
+    // shot reads as fire leaving the muzzle rather than as a cloud round the gun.
+    BillboardItem core;
+    core.position = origin + forward * 0.03f;
+    core.size = 0.09f * (1.0f - 0.6f * t);
+    core.color = {1.0f, 0.95f, 0.7f, 1.0f - t * t};
+    core.layer = p->gameObject().layer();
+    out.billboards.push_back(core);
+    for (uint32_t i = 0; i < 8; ++i) {
+      Vec3 jitter{hash01(seed + i * 3) * 2 - 1, hash01(seed + i * 3 + 1) * 2 - 1, hash01(seed + i * 3 + 2) * 2 - 1};
+      const Vec3 dir = (forward * 1.6f + jitter).normalized();
       BillboardItem b;
-      b.position = origin + dir.normalized() * (0.05f + 0.6f * t);
-      b.size = 0.06f * (1.0f - 0.5f * t);
-      b.color = {1.0f, 0.8f - 0.4f * t, 0.3f, 1.0f - t};
+      b.position = origin + dir * (0.04f + 0.22f * t * (0.6f + 0.4f * hash01(seed + 97 + i)));
+      b.size = 0.025f * (1.0f - 0.5f * t);
+      b.color = {1.0f, 0.75f - 0.35f * t, 0.25f, 1.0f - t};
       b.layer = p->gameObject().layer();
       out.billboards.push_back(b);
     }
