@@ -263,6 +263,7 @@ Json Console::dispatch(const std::string& cmd, Args& a) {
   if (cmd == "step") return cmdStep(a);
   if (cmd == "touch") return cmdTouch(a);
   if (cmd == "axis") return cmdAxis(a);
+  if (cmd == "press" || cmd == "release" || cmd == "click" || cmd == "call") world_.startPending();
   if (cmd == "press" || cmd == "release" || cmd == "click") return cmdPointer(cmd, a);
   if (cmd == "call") return cmdCall(a);
   if (cmd == "get") return cmdGet(a);

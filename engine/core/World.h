@@ -93,6 +93,12 @@ class World {
   float timeScale() const { return timeScale_; }
   void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
   uint64_t frameCount() const { return frame_; }
+  // Between frames: runs the Start of every component that is due one, as the next frame would
+  // before anything else. Input that arrives between frames (the console's press, click, call)
+  // then meets behaviours that have started, as input inside a frame does.
+  void startPending() {
+    if (!inFrame_) runStarts();
+  }
   bool inFrame() const { return inFrame_; }
 
   // ---- services
