@@ -411,6 +411,22 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavSe
     return nullptr;
   }
 
+  // Recast counts in whole cells, and pads every tile by the agent's radius in cells: a cell far
+  // smaller than the agent would need more cells than an int holds (or than memory), so such
+  // settings are refused before anything is converted.
+  constexpr float kMaxAgentCells = 1024;
+  for (float cells : {s.agentHeight / s.cellHeight, s.climb / s.cellHeight, s.agentRadius / s.cellSize})
+    if (!(cells <= kMaxAgentCells)) {
+      error = "the agent is more than " + std::to_string(static_cast<int>(kMaxAgentCells)) +
+              " cells across; raise cellSize or cellHeight";
+      return nullptr;
+    }
+  const float tileWorld = s.tileSize * s.cellSize;
+  if (!((bmax[0] - bmin[0]) / tileWorld < 1e9f && (bmax[2] - bmin[2]) / tileWorld < 1e9f && 12 / s.cellSize < 1e9f)) {
+    error = "the level is too wide for cellSize " + std::to_string(s.cellSize);
+    return nullptr;
+  }
+
   rcConfig cfg;
   std::memset(&cfg, 0, sizeof(cfg));
   cfg.cs = s.cellSize;
@@ -431,7 +447,6 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavSe
   cfg.detailSampleDist = s.cellSize * 6;
   cfg.detailSampleMaxError = s.cellHeight;
 
-  const float tileWorld = s.tileSize * s.cellSize;
   const long tilesX = std::max(1L, static_cast<long>(std::ceil((bmax[0] - bmin[0]) / tileWorld)));
   const long tilesZ = std::max(1L, static_cast<long>(std::ceil((bmax[2] - bmin[2]) / tileWorld)));
   constexpr long kMaxTiles = 1L << 14;

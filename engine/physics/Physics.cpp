@@ -468,7 +468,12 @@ void PhysicsSystem::frame(FramePhase phase, float dt) {
   bool anyBody = std::any_of(be.entries.begin(), be.entries.end(), [](auto& e) { return e && e->body; });
   if (anyBody) {
     be.dynamics.setGravity(toBt(gravity));
-    int n = std::max(1, static_cast<int>(std::ceil(dt * 60.0f - 1e-4f)));
+    // Counted in double and capped before the conversion: only a huge time scale makes a frame
+    // longer than the cap (18 minutes), and its count must neither wrap around an int nor run
+    // for hours; such a frame takes longer sub-steps instead.
+    constexpr int kMaxSubSteps = 1 << 16;
+    const double steps = std::ceil(static_cast<double>(dt) * 60.0 - 1e-4);
+    int n = steps >= kMaxSubSteps ? kMaxSubSteps : std::max(1, static_cast<int>(steps));
     for (int i = 0; i < n; ++i) be.dynamics.stepSimulation(dt / n, 0);
     for (auto& e : be.entries) {
       if (!e || !e->body) continue;

@@ -106,6 +106,36 @@ TEST(NavMeshBuild, GeometryWithoutWalkableGroundOrBrokenIsRefusedWithAReason) {
   }
 }
 
+// Recast takes cell counts as ints: settings whose counts would not fit (or would not fit in
+// memory) are refused before any conversion.
+TEST(NavMeshBuild, CellsFarSmallerThanTheAgentOrTheLevelAreRefused) {
+  struct Case {
+    const char* name;
+    float NavSettings::*field;
+    float value;
+    const char* reason;
+  } cases[] = {
+      {"cell size", &NavSettings::cellSize, 1e-30f, "the agent is more than 1024 cells across"},
+      {"cell height", &NavSettings::cellHeight, 1e-30f, "cellHeight"},
+      {"agent radius", &NavSettings::agentRadius, 1e6f, "the agent is more than 1024 cells across"},
+  };
+  NavGeometry floor;
+  floor.addGround({0, 0, 0}, 10, 10);
+  for (const auto& c : cases) {
+    NavSettings s;
+    s.*c.field = c.value;
+    std::string error;
+    EXPECT_FALSE(NavMesh::build(floor, s, error)) << c.name;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+  }
+  // A tiny agent on tiny cells passes the agent check; the level is then too many tiles wide.
+  NavSettings fine;
+  fine.cellSize = fine.agentRadius = 1e-30f;
+  std::string error;
+  EXPECT_FALSE(NavMesh::build(floor, fine, error));
+  EXPECT_NE(error.find("too wide"), std::string::npos) << error;
+}
+
 TEST(NavMeshBuild, ClimbAndSlopeDecideWhatIsReachable) {
   // A 0.3 m step onto a platform: walkable with the default 0.4 m climb, cut off with 0.1 m.
   NavGeometry g;

@@ -119,6 +119,19 @@ TEST(RigidbodyTest, FallsUnderGravityAndRestsOnTheGround) {
   EXPECT_NEAR(hit.point.y, 1.0f, 0.05f);
 }
 
+// A time scale far beyond any frame: the sub-step count is capped, not wrapped around an int.
+TEST(RigidbodyTest, AFrameOfAnyLengthRunsAndAWeightlessBodyAtRestStays) {
+  auto w = makeWorld();
+  GameObject* crate = makeBox(*w, "Crate", {0, 5, 0}, {1, 1, 1});
+  crate->addComponent<Rigidbody>()->useGravity = false;
+  w->step(1.0f / 60);
+  for (float scale : {1e9f, 3e38f}) {
+    w->setTimeScale(scale);
+    w->step(1.0f / 60);
+    EXPECT_EQ(crate->transform().position(), (Vec3{0, 5, 0})) << scale;
+  }
+}
+
 TEST(RigidbodyTest, RemovedComponentOrObjectLeavesNoBody) {
   auto w = makeWorld();
   GameObject* a = makeBox(*w, "A", {0, 10, 0}, {1, 1, 1});
