@@ -61,21 +61,6 @@ Component* CloneContext::mapComponent(Component* src) const {
 
 // ---- reference resolution
 
-static std::vector<std::string> splitPath(const std::string& p) {
-  std::vector<std::string> parts;
-  std::string cur;
-  for (char c : p) {
-    if (c == '/') {
-      if (!cur.empty()) parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) parts.push_back(cur);
-  return parts;
-}
-
 GameObject* LoadContext::resolveObject(const std::string& ref) const {
   if (ref.empty()) throw FieldError("empty reference");
   if (ref[0] == '$') return resolveTemplate(ref.substr(1));

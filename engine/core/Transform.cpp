@@ -148,4 +148,16 @@ Transform* Transform::find(const std::string& path) const {
 
 GameObject* findChildSegment(const GameObject& o, const std::string& seg) { return childBySegment(o, seg); }
 
+std::vector<std::string> splitPath(const std::string& p) {
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= p.size()) {
+    size_t j = p.find('/', i);
+    if (j == std::string::npos) j = p.size();
+    if (j > i) parts.push_back(p.substr(i, j - i));
+    i = j + 1;
+  }
+  return parts;
+}
+
 }  // namespace outpost

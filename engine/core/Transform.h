@@ -3,6 +3,7 @@
 // the parent chain on demand. Every change tells the World that the object moved, so that
 // physics re-places only what moved.
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 
@@ -59,6 +60,9 @@ class Transform final : public Component {
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
 };
+
+// The non-empty segments of a slash path ("/A//B/" gives A, B).
+std::vector<std::string> splitPath(const std::string& path);
 
 // The child of `o` that a path segment names (exact name, else "Name[k]").
 GameObject* findChildSegment(const GameObject& o, const std::string& segment);

@@ -395,18 +395,6 @@ void World::unindexTag(GameObject& o) {
   if (v.empty()) byTag_.erase(it);
 }
 
-static std::vector<std::string> splitSlash(const std::string& p) {
-  std::vector<std::string> parts;
-  size_t i = 0;
-  while (i <= p.size()) {
-    size_t j = p.find('/', i);
-    if (j == std::string::npos) j = p.size();
-    if (j > i) parts.push_back(p.substr(i, j - i));
-    i = j + 1;
-  }
-  return parts;
-}
-
 bool World::pathMatches(const GameObject& o, const std::vector<std::string>& parts, bool anchored) const {
   const GameObject* cur = &o;
   for (size_t k = parts.size(); k-- > 0;) {
@@ -426,7 +414,7 @@ std::vector<GameObject*> World::findAll(const std::string& nameOrPath) const {
     return out;
   }
   bool anchored = nameOrPath[0] == '/';
-  auto parts = splitSlash(nameOrPath);
+  auto parts = splitPath(nameOrPath);
   if (parts.empty()) return out;
   auto it = byName_.find(parts.back());
   if (it == byName_.end()) return out;
@@ -465,7 +453,7 @@ std::vector<GameObject*> World::findGameObjectsWithTag(const std::string& tag) c
 }
 
 GameObject* World::findPath(const std::string& absolutePath) const {
-  auto parts = splitSlash(absolutePath);
+  auto parts = splitPath(absolutePath);
   if (parts.empty()) return nullptr;
   // The first segment is a root object; roots are few compared with the scene, and the
   // name index narrows them.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/VectorSet.h"
 #include "engine/core/World.h"
 
 namespace outpost {
@@ -14,24 +15,16 @@ class Animator;
 
 class AnimationSystem : public WorldSystem {
  public:
-  void add(Animation* a) { addTo(animations_, a); }
-  void add(Animator* a) { addTo(animators_, a); }
-  void remove(Animation* a) { removeFrom(animations_, a); }
-  void remove(Animator* a) { removeFrom(animators_, a); }
+  void add(Animation* a) { addUnique(animations_, a); }
+  void add(Animator* a) { addUnique(animators_, a); }
+  void remove(Animation* a) { eraseValue(animations_, a); }
+  void remove(Animator* a) { eraseValue(animators_, a); }
   const std::vector<Animation*>& animations() const { return animations_; }
   const std::vector<Animator*>& animators() const { return animators_; }
 
   void frame(FramePhase phase, float dt) override;
 
  private:
-  template <class T>
-  static void addTo(std::vector<T*>& v, T* c) {
-    if (std::find(v.begin(), v.end(), c) == v.end()) v.push_back(c);
-  }
-  template <class T>
-  static void removeFrom(std::vector<T*>& v, T* c) {
-    v.erase(std::remove(v.begin(), v.end(), c), v.end());
-  }
   std::vector<Animation*> animations_;
   std::vector<Animator*> animators_;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/VectorSet.h"
 #include "engine/core/World.h"
 
 namespace outpost {
@@ -18,16 +19,16 @@ class ParticleSystem;
 
 class RenderRegistry : public WorldSystem {
  public:
-  void add(Camera* c) { addTo(cameras_, c); }
-  void add(Light* c) { addTo(lights_, c); }
-  void add(MeshRenderer* c) { addTo(meshes_, c); }
-  void add(TextMesh* c) { addTo(texts_, c); }
-  void add(ParticleSystem* c) { addTo(particles_, c); }
-  void remove(Camera* c) { removeFrom(cameras_, c); }
-  void remove(Light* c) { removeFrom(lights_, c); }
-  void remove(MeshRenderer* c) { removeFrom(meshes_, c); }
-  void remove(TextMesh* c) { removeFrom(texts_, c); }
-  void remove(ParticleSystem* c) { removeFrom(particles_, c); }
+  void add(Camera* c) { addUnique(cameras_, c); }
+  void add(Light* c) { addUnique(lights_, c); }
+  void add(MeshRenderer* c) { addUnique(meshes_, c); }
+  void add(TextMesh* c) { addUnique(texts_, c); }
+  void add(ParticleSystem* c) { addUnique(particles_, c); }
+  void remove(Camera* c) { eraseValue(cameras_, c); }
+  void remove(Light* c) { eraseValue(lights_, c); }
+  void remove(MeshRenderer* c) { eraseValue(meshes_, c); }
+  void remove(TextMesh* c) { eraseValue(texts_, c); }
+  void remove(ParticleSystem* c) { eraseValue(particles_, c); }
 
   const std::vector<Camera*>& cameras() const { return cameras_; }
   const std::vector<Light*>& lights() const { return lights_; }
@@ -38,14 +39,6 @@ class RenderRegistry : public WorldSystem {
   void frame(FramePhase phase, float dt) override;
 
  private:
-  template <class T>
-  static void addTo(std::vector<T*>& v, T* c) {
-    if (std::find(v.begin(), v.end(), c) == v.end()) v.push_back(c);
-  }
-  template <class T>
-  static void removeFrom(std::vector<T*>& v, T* c) {
-    v.erase(std::remove(v.begin(), v.end(), c), v.end());
-  }
   std::vector<Camera*> cameras_;
   std::vector<Light*> lights_;
   std::vector<MeshRenderer*> meshes_;

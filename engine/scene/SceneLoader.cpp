@@ -12,21 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> splitPath(const std::string& p) {
-  std::vector<std::string> parts;
-  std::string cur;
-  for (char c : p) {
-    if (c == '/') {
-      if (!cur.empty()) parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) parts.push_back(cur);
-  return parts;
-}
-
 bool allDigits(const std::string& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
