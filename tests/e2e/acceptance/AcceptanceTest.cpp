@@ -91,7 +91,8 @@ Script parseScript(const std::string& text, const std::string& name) {
 // `expected` is a pattern for `actual`: an object's listed members must be present and match
 // (others may follow); arrays match element by element and in length; numbers match to 1e-3
 // (the engine computes in single precision), or to t for {"near": x, "tol": t}; a member named
-// "key~" holds a text that the string `key` must contain.
+// "key~" holds a text that the string `key` must contain; a string "~text" matches any string
+// that contains text (names with a random part).
 bool matches(const Json& expected, const Json& actual, const std::string& at, std::string& why) {
   if (expected.is_object() && expected.size() == 2 && expected.contains("near") && expected.contains("tol")) {
     if (actual.is_number() &&
@@ -132,6 +133,12 @@ bool matches(const Json& expected, const Json& actual, const std::string& at, st
     for (size_t i = 0; i < expected.size(); ++i)
       if (!matches(expected[i], actual[i], at + "/" + std::to_string(i), why)) return false;
     return true;
+  }
+  if (expected.is_string() && expected.get<std::string>().rfind("~", 0) == 0) {
+    if (actual.is_string() && actual.get<std::string>().find(expected.get<std::string>().substr(1)) != std::string::npos)
+      return true;
+    why = at + ": expected text containing " + expected.dump() + ", got " + actual.dump();
+    return false;
   }
   if (expected.is_number() && actual.is_number()) {
     if (std::fabs(expected.get<double>() - actual.get<double>()) <= 1e-3) return true;
@@ -233,5 +240,42 @@ class Acceptance : public ::testing::Test {
 
 TEST_F(Acceptance, HubFireCooldownEmptyPistolAndLowering) { check("hub_fire.txt"); }
 TEST_F(Acceptance, HubReloadAndSwitchWaits) { check("hub_waits.txt"); }
+TEST_F(Acceptance, MonsterSightReachesExactly150) { check("monster_sight.txt"); }
+TEST_F(Acceptance, MonsterBlowsTimerCarriedOverAndDeathBelowZero) { check("monster_blows.txt"); }
+TEST_F(Acceptance, MonsterStunNotExtendedAndDeathAtExactlyZero) { check("monster_stun_death.txt"); }
+
+
+// The expectations above are only as good as the matcher that reads them.
+TEST(AcceptanceMatcher, ReadsExpectationsAsPatterns) {
+  struct Case {
+    const char* expected;
+    const char* actual;
+    bool match;
+  };
+  const Case cases[] = {
+      {R"({"ok": true})", R"({"ok": true, "frame": 3})", true},
+      {R"({"ok": true})", R"({"ok": false, "error": "x"})", false},
+      {R"({"frame": 3})", R"({"ok": true})", false},
+      {R"({"v": [1, 2, 3]})", R"({"v": [1.0004, 2, 3]})", true},
+      {R"({"v": [1, 2, 3]})", R"({"v": [1.01, 2, 3]})", false},
+      {R"({"v": [1, 2]})", R"({"v": [1, 2, 3]})", false},
+      {R"({"v": null})", R"({"v": 0})", false},
+      {R"({"v": "a"})", R"({"v": "ab"})", false},
+      {R"({"error~": "no object"})", R"({"error": "there is no object at /X"})", true},
+      {R"({"error~": "no object"})", R"({"error": "unknown command"})", false},
+      {R"({"o": {"tag": "A"}})", R"({"o": {"tag": "A", "layer": 0}})", true},
+      {R"({"v": true})", R"({"v": 1})", false},
+      {R"({"v": {"near": 2, "tol": 0.5}})", R"({"v": 2.4})", true},
+      {R"({"v": {"near": 2, "tol": 0.5}})", R"({"v": 2.6})", false},
+      {R"({"paths": ["~/Ammo_"]})", R"({"paths": ["/Ammo_4170220"]})", true},
+      {R"({"paths": ["~/Ammo_"]})", R"({"paths": ["/Monster"]})", false},
+      {R"({"paths": ["~/Ammo_"]})", R"({"paths": ["/Ammo_1", "/Ammo_2"]})", false},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_EQ(matches(Json::parse(c.expected), Json::parse(c.actual), "", why), c.match)
+        << c.expected << " vs " << c.actual;
+  }
+}
 
 }  // namespace
