@@ -244,6 +244,7 @@ TEST_F(Acceptance, MonsterSightReachesExactly150) { check("monster_sight.txt"); 
 TEST_F(Acceptance, MonsterBlowsTimerCarriedOverAndDeathBelowZero) { check("monster_blows.txt"); }
 TEST_F(Acceptance, MonsterStunNotExtendedAndDeathAtExactlyZero) { check("monster_stun_death.txt"); }
 TEST_F(Acceptance, SpawnerWavesCapsLimitAndTwoCounters) { check("spawner.txt"); }
+TEST_F(Acceptance, PauseFreezesTimersWaterDeathAndRestarts) { check("pause_death.txt"); }
 
 
 // The expectations above are only as good as the matcher that reads them.
