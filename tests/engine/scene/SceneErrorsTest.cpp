@@ -14,6 +14,8 @@ struct BadCase {
   std::string file;
   std::string error;  // expected part of the message
 };
+// Test listings name the case, not its bytes.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.label; }
 
 std::string obj(const std::string& body) { return R"({"format": 1, "objects": [)" + body + "]}"; }
 std::string holder(const std::string& fields) {
@@ -22,8 +24,10 @@ std::string holder(const std::string& fields) {
 // `levels` arrays inside one another, or objects each the only child of the one before.
 std::string nestedArrays(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
 std::string nestedChildren(int levels) {
-  std::string o = R"({"name": "C"})";
-  for (int i = 0; i < levels; ++i) o = R"({"name": "C", "children": [)" + o + "]}";
+  std::string o;
+  for (int i = 0; i < levels; ++i) o += R"({"name": "C", "children": [)";
+  o += R"({"name": "C"})";
+  for (int i = 0; i < levels; ++i) o += "]}";
   return obj(o);
 }
 
