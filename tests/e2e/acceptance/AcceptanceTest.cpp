@@ -226,6 +226,13 @@ class Acceptance : public ::testing::Test {
                     !answer["error"].get<std::string>().empty())
             << where << ": a refusal without an error text: " << r.lines[i];
       }
+      // A behaviour that throws or meets an empty reference logs an error: none is expected
+      // from a scene that sets every field the behaviours use.
+      if (trimmed(c.text) == "log" && answer.contains("entries")) {
+        for (const Json& entry : answer["entries"]) {
+          EXPECT_NE(entry.value("level", ""), "error") << where << ": " << entry.dump();
+        }
+      }
       for (const Json& e : c.expect) {
         std::string why;
         EXPECT_TRUE(matches(e, answer, "", why)) << where << "\n  " << why << "\n  answer: " << r.lines[i];
@@ -245,6 +252,7 @@ TEST_F(Acceptance, MonsterBlowsTimerCarriedOverAndDeathBelowZero) { check("monst
 TEST_F(Acceptance, MonsterStunNotExtendedAndDeathAtExactlyZero) { check("monster_stun_death.txt"); }
 TEST_F(Acceptance, SpawnerWavesCapsLimitAndTwoCounters) { check("spawner.txt"); }
 TEST_F(Acceptance, PauseFreezesTimersWaterDeathAndRestarts) { check("pause_death.txt"); }
+TEST_F(Acceptance, WalkingStickSidesThresholdsAndPushBack) { check("movement.txt"); }
 
 
 // The expectations above are only as good as the matcher that reads them.
