@@ -253,6 +253,7 @@ TEST_F(Acceptance, MonsterStunNotExtendedAndDeathAtExactlyZero) { check("monster
 TEST_F(Acceptance, SpawnerWavesCapsLimitAndTwoCounters) { check("spawner.txt"); }
 TEST_F(Acceptance, PauseFreezesTimersWaterDeathAndRestarts) { check("pause_death.txt"); }
 TEST_F(Acceptance, WalkingStickSidesThresholdsAndPushBack) { check("movement.txt"); }
+TEST_F(Acceptance, LookDragPitchRules) { check("look.txt"); }
 
 
 // The expectations above are only as good as the matcher that reads them.
