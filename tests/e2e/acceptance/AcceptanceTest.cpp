@@ -254,6 +254,7 @@ TEST_F(Acceptance, SpawnerWavesCapsLimitAndTwoCounters) { check("spawner.txt"); 
 TEST_F(Acceptance, PauseFreezesTimersWaterDeathAndRestarts) { check("pause_death.txt"); }
 TEST_F(Acceptance, WalkingStickSidesThresholdsAndPushBack) { check("movement.txt"); }
 TEST_F(Acceptance, LookDragPitchRules) { check("look.txt"); }
+TEST_F(Acceptance, WeaponHeadBodyImpactMissAndRateGate) { check("weapon.txt"); }
 
 
 // The expectations above are only as good as the matcher that reads them.
