@@ -255,6 +255,7 @@ TEST_F(Acceptance, PauseFreezesTimersWaterDeathAndRestarts) { check("pause_death
 TEST_F(Acceptance, WalkingStickSidesThresholdsAndPushBack) { check("movement.txt"); }
 TEST_F(Acceptance, LookDragPitchRules) { check("look.txt"); }
 TEST_F(Acceptance, WeaponHeadBodyImpactMissAndRateGate) { check("weapon.txt"); }
+TEST_F(Acceptance, OrbitCameraObstaclesHidingAndLimits) { check("orbit.txt"); }
 
 
 // The expectations above are only as good as the matcher that reads them.
