@@ -247,6 +247,7 @@ class Acceptance : public ::testing::Test {
 
 TEST_F(Acceptance, HubFireCooldownEmptyPistolAndLowering) { check("hub_fire.txt"); }
 TEST_F(Acceptance, HubReloadAndSwitchWaits) { check("hub_waits.txt"); }
+TEST_F(Acceptance, HubSharedTimerPlayTimeCameraAndPausedRun) { check("hub_shared_timer.txt"); }
 TEST_F(Acceptance, MonsterSightReachesExactly150) { check("monster_sight.txt"); }
 TEST_F(Acceptance, MonsterBlowsTimerCarriedOverAndDeathBelowZero) { check("monster_blows.txt"); }
 TEST_F(Acceptance, MonsterStunNotExtendedAndDeathAtExactlyZero) { check("monster_stun_death.txt"); }
