@@ -257,6 +257,7 @@ TEST_F(Acceptance, WalkingStickSidesThresholdsAndPushBack) { check("movement.txt
 TEST_F(Acceptance, LookDragPitchRules) { check("look.txt"); }
 TEST_F(Acceptance, WeaponHeadBodyImpactMissAndRateGate) { check("weapon.txt"); }
 TEST_F(Acceptance, OrbitCameraObstaclesHidingAndLimits) { check("orbit.txt"); }
+TEST_F(Acceptance, WeaponAndHubOperationsByName) { check("operations.txt"); }
 
 
 // The expectations above are only as good as the matcher that reads them.
