@@ -11,19 +11,18 @@
 // "@SCENES@" in a command stands for the absolute path of the scenes folder.
 // Every command must carry an expectation, so that no answer goes unchecked.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/Headless.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -32,17 +31,10 @@ namespace {
 
 const fs::path kHere = fs::path(OUTPOST_SOURCE_DIR) / "tests/e2e/acceptance";
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 struct Command {
   int line = 0;
   std::string text;
-  std::vector<Json> expect;       // members the answer must hold
+  std::vector<Json> expect;        // members the answer must hold
   std::vector<std::string> exact;  // the answer's exact text
 };
 
@@ -135,7 +127,8 @@ bool matches(const Json& expected, const Json& actual, const std::string& at, st
     return true;
   }
   if (expected.is_string() && expected.get<std::string>().rfind("~", 0) == 0) {
-    if (actual.is_string() && actual.get<std::string>().find(expected.get<std::string>().substr(1)) != std::string::npos)
+    if (actual.is_string() &&
+        actual.get<std::string>().find(expected.get<std::string>().substr(1)) != std::string::npos)
       return true;
     why = at + ": expected text containing " + expected.dump() + ", got " + actual.dump();
     return false;
@@ -149,51 +142,32 @@ bool matches(const Json& expected, const Json& actual, const std::string& at, st
   return false;
 }
 
-struct RunResult {
-  int status = -1;
-  std::vector<std::string> lines;
-  std::string err;
-};
-
 class Acceptance : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "outpost-accept-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path prefsFile() const { return dir_ / "prefs.db"; }
-
-  RunResult run(const std::string& scriptText, const std::string& options) {
-    fs::path script = dir_ / ("script" + std::to_string(++runs_) + ".txt");
+  // Every run gets a fresh preference store (runHeadless's own), so runs never share state.
+  outpost::test::HeadlessRun run(const std::string& scriptText, const std::string& options) {
     std::string text = scriptText;
     const std::string token = "@SCENES@";
     for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at))
       text.replace(at, token.size(), (kHere / "scenes").string());
-    std::ofstream(script, std::ios::binary) << text;
-    fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
-    std::string cmd = std::string("'") + OUTPOST_BINARY + "' --headless --content '" + (kHere / "scenes").string() +
-                      "' --prefs '" + prefsFile().string() + "'" + options + " --script '" + script.string() +
-                      "' < /dev/null > '" + out.string() + "' 2> '" + err.string() + "'";
-    int raw = std::system(cmd.c_str());
-    RunResult r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::istringstream lines(readFile(out));
-    for (std::string l; std::getline(lines, l);) r.lines.push_back(l);
-    r.err = readFile(err);
-    return r;
+    outpost::test::HeadlessOptions o;
+    o.content = (kHere / "scenes").string();
+    o.args = options;
+    if (prefsText_) {
+      o.prefsFile = (scratch_.path() / "prefs.db").string();
+      std::ofstream(o.prefsFile, std::ios::binary) << *prefsText_;
+    }
+    return outpost::test::runHeadless(text, o);
   }
 
   // Runs one script file and checks every answer against its expectations.
   void check(const std::string& file) {
     SCOPED_TRACE(file);
-    const std::string text = readFile(kHere / "scripts" / file);
+    const std::string text = outpost::test::readTextFile(kHere / "scripts" / file);
     ASSERT_FALSE(text.empty()) << "no script " << file;
     Script s = parseScript(text, file);
-    if (s.prefsFile) std::ofstream(prefsFile(), std::ios::binary) << *s.prefsFile;
-    RunResult r = run(text, s.options);
+    prefsText_ = s.prefsFile;
+    outpost::test::HeadlessRun r = run(text, s.options);
     EXPECT_EQ(r.status, s.status) << r.err.substr(0, 4000);
     EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << r.err;
@@ -241,8 +215,8 @@ class Acceptance : public ::testing::Test {
     }
   }
 
-  fs::path dir_;
-  int runs_ = 0;
+  outpost::test::ScratchDir scratch_{"outpost-accept"};
+  std::optional<std::string> prefsText_;
 };
 
 TEST_F(Acceptance, HubFireCooldownEmptyPistolAndLowering) { check("hub_fire.txt"); }
@@ -258,7 +232,6 @@ TEST_F(Acceptance, LookDragPitchRules) { check("look.txt"); }
 TEST_F(Acceptance, WeaponHeadBodyImpactMissAndRateGate) { check("weapon.txt"); }
 TEST_F(Acceptance, OrbitCameraObstaclesHidingAndLimits) { check("orbit.txt"); }
 TEST_F(Acceptance, WeaponAndHubOperationsByName) { check("operations.txt"); }
-
 
 // The expectations above are only as good as the matcher that reads them.
 TEST(AcceptanceMatcher, ReadsExpectationsAsPatterns) {
