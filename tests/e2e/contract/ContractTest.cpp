@@ -1,29 +1,14 @@
 // The scene format and the console as an outside tester sees them: every script under
 // scripts/ runs through the real binary on the scenes under scenes/, and each command's answer
-// is checked against the expectation written under it.
-//
-// Script lines the binary skips (they start with '#') carry the expectations:
-//   #! <options>            extra command-line options (several lines add up)
-//   #! status <n>           the exit status the run must end with (default 0)
-//   #! prefs-file <text>    the preference file holds <text> before the run (a damaged store)
-//   #> <json object>        the previous command's answer holds these members (see matches())
-//   #= <line>               the previous command's answer is exactly this line
-// "@SCENES@" in a command stands for the absolute path of the scenes folder.
-// Every command must carry an expectation, so that no answer goes unchecked.
+// is checked against the expectation written under it (tests/support/ExpectationScript.h).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <optional>
-#include <sstream>
 #include <string>
-#include <vector>
+
+#include "tests/support/ExpectationScript.h"
+#include "tests/support/Headless.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -32,203 +17,12 @@ namespace {
 
 const fs::path kHere = fs::path(OUTPOST_SOURCE_DIR) / "tests/e2e/contract";
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-struct Command {
-  int line = 0;
-  std::string text;
-  std::vector<Json> expect;       // members the answer must hold
-  std::vector<std::string> exact;  // the answer's exact text
-};
-
-struct Script {
-  std::string options;
-  int status = 0;
-  std::optional<std::string> prefsFile;
-  std::vector<Command> commands;
-};
-
-std::string trimmed(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-}
-
-Script parseScript(const std::string& text, const std::string& name) {
-  Script s;
-  std::istringstream in(text);
-  int n = 0;
-  for (std::string raw; std::getline(in, raw);) {
-    ++n;
-    std::string l = trimmed(raw);
-    auto where = [&] { return name + ":" + std::to_string(n); };
-    if (l.rfind("#!", 0) == 0) {
-      std::string d = trimmed(l.substr(2));
-      if (d.rfind("status ", 0) == 0)
-        s.status = std::stoi(d.substr(7));
-      else if (d.rfind("prefs-file ", 0) == 0)
-        s.prefsFile = d.substr(11);
-      else
-        s.options += " " + d;
-    } else if (l.rfind("#>", 0) == 0) {
-      if (s.commands.empty()) throw std::runtime_error(where() + ": expectation before any command");
-      s.commands.back().expect.push_back(Json::parse(l.substr(2)));
-    } else if (l.rfind("#=", 0) == 0) {
-      if (s.commands.empty()) throw std::runtime_error(where() + ": expectation before any command");
-      s.commands.back().exact.push_back(trimmed(l.substr(2)));
-    } else if (!l.empty() && l[0] != '#') {
-      s.commands.push_back(Command{n, raw, {}, {}});
-    }
-  }
-  return s;
-}
-
-// `expected` is a pattern for `actual`: an object's listed members must be present and match
-// (others may follow); arrays match element by element and in length; numbers match to 1e-3
-// (the engine computes in single precision), or to t for {"near": x, "tol": t}; a member named
-// "key~" holds a text that the string `key` must contain.
-bool matches(const Json& expected, const Json& actual, const std::string& at, std::string& why) {
-  if (expected.is_object() && expected.size() == 2 && expected.contains("near") && expected.contains("tol")) {
-    if (actual.is_number() &&
-        std::fabs(actual.get<double>() - expected["near"].get<double>()) <= expected["tol"].get<double>())
-      return true;
-    why = at + ": expected " + expected["near"].dump() + " +- " + expected["tol"].dump() + ", got " + actual.dump();
-    return false;
-  }
-  if (expected.is_object()) {
-    if (!actual.is_object()) {
-      why = at + ": expected an object, got " + actual.dump();
-      return false;
-    }
-    for (auto& [k, v] : expected.items()) {
-      if (k.size() > 1 && k.back() == '~') {
-        std::string key = k.substr(0, k.size() - 1);
-        if (!actual.contains(key) || !actual[key].is_string() ||
-            actual[key].get<std::string>().find(v.get<std::string>()) == std::string::npos) {
-          why = at + "/" + key + ": expected text containing " + v.dump() + ", got " +
-                (actual.contains(key) ? actual[key].dump() : "nothing");
-          return false;
-        }
-        continue;
-      }
-      if (!actual.contains(k)) {
-        why = at + "/" + k + ": missing";
-        return false;
-      }
-      if (!matches(v, actual[k], at + "/" + k, why)) return false;
-    }
-    return true;
-  }
-  if (expected.is_array()) {
-    if (!actual.is_array() || actual.size() != expected.size()) {
-      why = at + ": expected " + expected.dump() + ", got " + actual.dump();
-      return false;
-    }
-    for (size_t i = 0; i < expected.size(); ++i)
-      if (!matches(expected[i], actual[i], at + "/" + std::to_string(i), why)) return false;
-    return true;
-  }
-  if (expected.is_number() && actual.is_number()) {
-    if (std::fabs(expected.get<double>() - actual.get<double>()) <= 1e-3) return true;
-  } else if (expected == actual) {
-    return true;
-  }
-  why = at + ": expected " + expected.dump() + ", got " + actual.dump();
-  return false;
-}
-
-struct RunResult {
-  int status = -1;
-  std::vector<std::string> lines;
-  std::string err;
-};
-
 class Contract : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "outpost-contract-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path prefsFile() const { return dir_ / "prefs.db"; }
-
-  RunResult run(const std::string& scriptText, const std::string& options) {
-    fs::path script = dir_ / ("script" + std::to_string(++runs_) + ".txt");
-    std::string text = scriptText;
-    const std::string token = "@SCENES@";
-    for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at))
-      text.replace(at, token.size(), (kHere / "scenes").string());
-    std::ofstream(script, std::ios::binary) << text;
-    fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
-    std::string cmd = std::string("'") + OUTPOST_BINARY + "' --headless --content '" + (kHere / "scenes").string() +
-                      "' --prefs '" + prefsFile().string() + "'" + options + " --script '" + script.string() +
-                      "' < /dev/null > '" + out.string() + "' 2> '" + err.string() + "'";
-    int raw = std::system(cmd.c_str());
-    RunResult r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::istringstream lines(readFile(out));
-    for (std::string l; std::getline(lines, l);) r.lines.push_back(l);
-    r.err = readFile(err);
-    return r;
-  }
-
-  // Runs one script file and checks every answer against its expectations.
-  void check(const std::string& file) {
-    SCOPED_TRACE(file);
-    const std::string text = readFile(kHere / "scripts" / file);
-    ASSERT_FALSE(text.empty()) << "no script " << file;
-    Script s = parseScript(text, file);
-    if (s.prefsFile) std::ofstream(prefsFile(), std::ios::binary) << *s.prefsFile;
-    RunResult r = run(text, s.options);
-    EXPECT_EQ(r.status, s.status) << r.err.substr(0, 4000);
-    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("runtime error:"), std::string::npos) << r.err;
-    // A strict run that fails ends early, a quit ends it; else every command is answered.
-    size_t expectedLines = s.commands.size();
-    for (size_t i = 0; i < s.commands.size(); ++i) {
-      const Command& c = s.commands[i];
-      bool refused = std::any_of(c.expect.begin(), c.expect.end(),
-                                 [](const Json& e) { return e.contains("ok") && e["ok"] == false; });
-      if (trimmed(c.text) == "quit" || (refused && s.status == 1)) {  // the run ends there
-        expectedLines = i + 1;
-        break;
-      }
-    }
-    ASSERT_EQ(r.lines.size(), expectedLines) << "answers: " << r.lines.size() << "\n" << r.err.substr(0, 4000);
-    for (size_t i = 0; i < r.lines.size(); ++i) {
-      const Command& c = s.commands[i];
-      const std::string where = file + ":" + std::to_string(c.line) + " `" + trimmed(c.text) + "`";
-      EXPECT_FALSE(c.expect.empty() && c.exact.empty()) << where << ": the command has no expectation";
-      Json answer;
-      try {
-        answer = Json::parse(r.lines[i]);
-      } catch (const std::exception&) {
-        ADD_FAILURE() << where << ": the answer is not JSON: " << r.lines[i];
-        continue;
-      }
-      ASSERT_TRUE(answer.is_object() && answer.contains("ok") && answer["ok"].is_boolean()) << where << r.lines[i];
-      if (!answer["ok"].get<bool>()) {
-        EXPECT_TRUE(answer.contains("error") && answer["error"].is_string() &&
-                    !answer["error"].get<std::string>().empty())
-            << where << ": a refusal without an error text: " << r.lines[i];
-      }
-      for (const Json& e : c.expect) {
-        std::string why;
-        EXPECT_TRUE(matches(e, answer, "", why)) << where << "\n  " << why << "\n  answer: " << r.lines[i];
-      }
-      for (const std::string& e : c.exact) EXPECT_EQ(r.lines[i], e) << where;
-    }
-  }
-
-  fs::path dir_;
-  int runs_ = 0;
+  // The runs of one test share a preference store.
+  std::string prefsFile() const { return (scratch_.path() / "prefs.db").string(); }
+  void check(const std::string& file) { outpost::test::checkExpectationScript({kHere, prefsFile(), false}, file); }
+  outpost::test::ScratchDir scratch_{"outpost-contract"};
 };
 
 TEST_F(Contract, SceneFormatEveryKeyValueAndReferenceForm) { check("scene_format.txt"); }
@@ -244,39 +38,12 @@ TEST_F(Contract, ADamagedPreferenceFileIsSetAsideNotFatal) { check("prefs_damage
 TEST_F(Contract, StrictEndsAtTheFirstRefusalWithStatusOne) {
   check("strict.txt");
   // The write after the refusal never ran.
-  RunResult after = run("prefs get Kill\n", "");
+  outpost::test::HeadlessOptions o;
+  o.content = (kHere / "scenes").string();
+  o.prefsFile = prefsFile();
+  outpost::test::HeadlessRun after = outpost::test::runHeadless("prefs get Kill\n", o);
   ASSERT_EQ(after.lines.size(), 1u) << after.err;
   EXPECT_EQ(Json::parse(after.lines[0])["value"], 1);
-}
-
-// The expectations above are only as good as the matcher that reads them.
-TEST(ContractMatcher, ReadsExpectationsAsPatterns) {
-  struct Case {
-    const char* expected;
-    const char* actual;
-    bool match;
-  };
-  const Case cases[] = {
-      {R"({"ok": true})", R"({"ok": true, "frame": 3})", true},
-      {R"({"ok": true})", R"({"ok": false, "error": "x"})", false},
-      {R"({"frame": 3})", R"({"ok": true})", false},
-      {R"({"v": [1, 2, 3]})", R"({"v": [1.0004, 2, 3]})", true},
-      {R"({"v": [1, 2, 3]})", R"({"v": [1.01, 2, 3]})", false},
-      {R"({"v": [1, 2]})", R"({"v": [1, 2, 3]})", false},
-      {R"({"v": null})", R"({"v": 0})", false},
-      {R"({"v": "a"})", R"({"v": "ab"})", false},
-      {R"({"error~": "no object"})", R"({"error": "there is no object at /X"})", true},
-      {R"({"error~": "no object"})", R"({"error": "unknown command"})", false},
-      {R"({"o": {"tag": "A"}})", R"({"o": {"tag": "A", "layer": 0}})", true},
-      {R"({"v": true})", R"({"v": 1})", false},
-      {R"({"v": {"near": 2, "tol": 0.5}})", R"({"v": 2.4})", true},
-      {R"({"v": {"near": 2, "tol": 0.5}})", R"({"v": 2.6})", false},
-  };
-  for (const Case& c : cases) {
-    std::string why;
-    EXPECT_EQ(matches(Json::parse(c.expected), Json::parse(c.actual), "", why), c.match)
-        << c.expected << " vs " << c.actual;
-  }
 }
 
 }  // namespace
