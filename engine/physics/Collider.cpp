@@ -37,14 +37,19 @@ Vec3 absScale(const Transform& t) {
   Vec3 s = t.lossyScale();
   return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
 }
+// A shape of `kind` placed at the collider's centre with its object's rotation; the caller sizes it.
+ColliderShape placed(const Transform& t, ColliderShape::Kind kind, Vec3 center) {
+  ColliderShape s;
+  s.kind = kind;
+  s.center = t.transformPoint(center);
+  s.rotation = t.rotation();
+  return s;
+}
 }  // namespace
 
 ColliderShape BoxCollider::worldShape() const {
   const Transform& t = transform();
-  ColliderShape s;
-  s.kind = ColliderShape::Kind::Box;
-  s.center = t.transformPoint(center);
-  s.rotation = t.rotation();
+  ColliderShape s = placed(t, ColliderShape::Kind::Box, center);
   Vec3 sc = absScale(t);
   s.halfExtents = Vec3::scale(Vec3{std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)}, sc) * 0.5f;
   return s;
@@ -53,10 +58,7 @@ void BoxCollider::reflect(TypeBuilder<BoxCollider>& b) { b.field("size", &BoxCol
 
 ColliderShape SphereCollider::worldShape() const {
   const Transform& t = transform();
-  ColliderShape s;
-  s.kind = ColliderShape::Kind::Sphere;
-  s.center = t.transformPoint(center);
-  s.rotation = t.rotation();
+  ColliderShape s = placed(t, ColliderShape::Kind::Sphere, center);
   Vec3 sc = absScale(t);
   s.radius = std::fabs(radius) * std::max({sc.x, sc.y, sc.z});
   return s;
@@ -65,10 +67,7 @@ void SphereCollider::reflect(TypeBuilder<SphereCollider>& b) { b.field("radius",
 
 ColliderShape CapsuleCollider::worldShape() const {
   const Transform& t = transform();
-  ColliderShape s;
-  s.kind = ColliderShape::Kind::Capsule;
-  s.center = t.transformPoint(center);
-  s.rotation = t.rotation();
+  ColliderShape s = placed(t, ColliderShape::Kind::Capsule, center);
   Vec3 sc = absScale(t);
   s.radius = std::fabs(radius) * std::max(sc.x, sc.z);
   s.height = std::max(std::fabs(height) * sc.y, 2 * s.radius);
