@@ -16,12 +16,6 @@ namespace {
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
-std::vector<Json> runScript(const std::string& script) {
-  outpost::test::HeadlessOptions o;
-  o.args = "--strict --seed 7";
-  return outpost::test::runHeadless(script, o).answers();
-}
-
 TEST(ArenaPlay, AimFireKillReloadSwitch) {
   const std::string duel = std::string(OUTPOST_SOURCE_DIR) + "/tests/e2e/fixtures/arena_duel.json";
   std::string s = "load " + duel + "\n" +
@@ -47,7 +41,7 @@ TEST(ArenaPlay, AimFireKillReloadSwitch) {
                   "get /UI UIControl.weapon_berreta\n"  // 20
                   "step 900\n"
                   "find /Monster_1\n";  // 22
-  auto a = runScript(s);
+  auto a = outpost::test::strictAnswers(s, 7);
   ASSERT_EQ(a.size(), 23u) << (a.empty() ? Json() : a.back()).dump();
   for (auto& j : a) EXPECT_TRUE(j["ok"].get<bool>()) << j.dump();
   EXPECT_EQ(a[8]["value"], true);

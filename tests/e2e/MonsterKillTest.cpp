@@ -2,6 +2,8 @@
 // the first wave walks up and strikes until he dies, which leaves the hub in its death state
 // and "DIE" in the log; the death menu's restart brings a fresh level.
 #include <gtest/gtest.h>
+
+#include "tests/support/Headless.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,31 +18,9 @@ namespace {
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
-std::vector<Json> runScriptFile(const fs::path& script) {
-  fs::path dir = fs::temp_directory_path() / ("outpost-monsters-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  std::string cmd = std::string("'") + OUTPOST_BINARY + "' --headless --strict --seed 7 --content '" +
-                    OUTPOST_SOURCE_DIR + "/content' --prefs '" + (dir / "p.db").string() + "' --script '" +
-                    script.string() + "' < /dev/null 2>/dev/null";
-  std::vector<Json> out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    std::string line;
-    for (int ch; (ch = fgetc(p)) != EOF;) {
-      if (ch != '\n') {
-        line += static_cast<char>(ch);
-        continue;
-      }
-      out.push_back(Json::parse(line));
-      line.clear();
-    }
-    pclose(p);
-  }
-  fs::remove_all(dir);
-  return out;
-}
-
 TEST(MonsterKill, StandingStillTheFirstWaveKillsThePlayer) {
-  auto a = runScriptFile(fs::path(OUTPOST_SOURCE_DIR) / "tests/e2e/scripts/monster_kill.txt");
+  auto a = outpost::test::strictAnswers(
+      outpost::test::readTextFile(fs::path(OUTPOST_SOURCE_DIR) / "tests/e2e/scripts/monster_kill.txt"), 7);
   ASSERT_EQ(a.size(), 16u) << (a.empty() ? Json() : a.back()).dump();
   for (const Json& answer : a) ASSERT_TRUE(answer["ok"].get<bool>()) << answer.dump();
 

@@ -18,16 +18,10 @@ namespace {
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
-std::vector<Json> runArenaScript(const std::string& script) {
-  outpost::test::HeadlessOptions o;
-  o.args = "--strict --seed 3";
-  return outpost::test::runHeadless(script, o).answers();
-}
-
 TEST(ArenaTouchControls, LeftHalfWalksRightHalfTurns) {
   // Screen 1920 x 1080, stick backgrounds 240 px: 40 px up is a raw deflection of 3.3
   // (full forward, run button shown); 120 px right on the look is 10 degrees at speed 1.
-  auto a = runArenaScript(
+  auto a = outpost::test::strictAnswers(
       "load 0\n"
       "step 30\n"
       "get /Player\n"  // 2
@@ -50,7 +44,8 @@ TEST(ArenaTouchControls, LeftHalfWalksRightHalfTurns) {
       "touch 1 Ended 1620 500\n"
       "step 1\n"
       "get /Player ViewController.spot\n"  // 21
-      "prefs get Speed_Views\n");          // 22
+      "prefs get Speed_Views\n",  // 22
+      3);
   ASSERT_EQ(a.size(), 23u) << (a.empty() ? Json() : a.back()).dump();
   for (const Json& j : a) ASSERT_TRUE(j["ok"].get<bool>()) << j.dump();
 

@@ -58,4 +58,10 @@ HeadlessRun runHeadless(const std::string& script, const HeadlessOptions& o) {
   return r;
 }
 
+std::vector<nlohmann::json> strictAnswers(const std::string& script, int seed) {
+  HeadlessOptions o;
+  o.args = "--strict --seed " + std::to_string(seed);
+  return runHeadless(script, o).answers();
+}
+
 }  // namespace outpost::test

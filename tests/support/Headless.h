@@ -36,6 +36,8 @@ struct HeadlessRun {
 };
 
 HeadlessRun runHeadless(const std::string& script, const HeadlessOptions& options = {});
+// The answers of a --strict run on the shipped content with a fresh store and the given seed.
+std::vector<nlohmann::json> strictAnswers(const std::string& script, int seed);
 std::string readTextFile(const std::filesystem::path& file);
 
 }  // namespace outpost::test
