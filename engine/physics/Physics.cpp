@@ -17,6 +17,7 @@ PhysicsBackend::PhysicsBackend() {
 PhysicsBackend::~PhysicsBackend() {
   for (auto& e : entries)
     if (e && e->object) dynamics.removeCollisionObject(e->object.get());
+  for (auto& [b, body] : built) dynamics.removeRigidBody(body->object.get());
 }
 
 namespace {
@@ -205,28 +206,6 @@ void rebuild(PhysicsBackend& be, int id) {
   e.isStatic = c.gameObject().isStatic();
   e.shape = makeShape(e.placed);
   btTransform xf = shapeTransform(e.placed);
-  if (e.body && !e.isTrigger) {
-    Rigidbody& b = *e.body;
-    e.bodyMass = std::max(b.mass, 1e-3f);  // a dynamic body needs some mass; 0 would pin it
-    e.bodyGravity = b.useGravity;
-    const Transform& t = e.body->transform();
-    Quat inv = t.rotation().inverse();
-    e.bodyOffsetPos = inv * (e.placed.center - t.position());
-    e.bodyOffsetRot = inv * e.placed.rotation;
-    btVector3 inertia(0, 0, 0);
-    e.shape->calculateLocalInertia(e.bodyMass, inertia);
-    btRigidBody::btRigidBodyConstructionInfo ci(e.bodyMass, nullptr, e.shape.get(), inertia);
-    ci.m_startWorldTransform = xf;
-    auto rb = std::make_unique<btRigidBody>(ci);
-    if (!e.bodyGravity) {
-      rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-      rb->setGravity(btVector3(0, 0, 0));
-    }
-    rb->setUserIndex(id);
-    be.dynamics.addRigidBody(rb.get(), kGroupBody, kGroupBody | kGroupSolid | kGroupStatic);
-    e.object = std::move(rb);
-    return;
-  }
   auto o = std::make_unique<btCollisionObject>();
   o->setCollisionShape(e.shape.get());
   o->setWorldTransform(xf);
@@ -235,7 +214,8 @@ void rebuild(PhysicsBackend& be, int id) {
   if (e.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   o->setCollisionFlags(flags);
   int group = e.isTrigger ? kGroupTrigger : (e.isStatic ? kGroupStatic : kGroupSolid);
-  int mask = e.isTrigger ? 0 : kGroupBody;
+  // A part of a dynamic body moves with it: it must not push its own body (or any other).
+  int mask = (e.isTrigger || e.body) ? 0 : kGroupBody;
   be.dynamics.addCollisionObject(o.get(), group, mask);
   // Asleep for Bullet: only dynamic bodies are simulated; these move when their transform does.
   o->forceActivationState(ISLAND_SLEEPING);
@@ -250,59 +230,157 @@ void place(PhysicsBackend& be, int id) {
   if (!e.hasShape || !sameDimensions(s, e.placed) || c.isTrigger != e.isTrigger ||
       c.gameObject().isStatic() != e.isStatic) {
     rebuild(be, id);
+    // A part that changed size (a scale animated, say) reshapes its body before the next step.
+    if (e.body)
+      if (auto it = be.built.find(e.body); it != be.built.end()) it->second->dirty = true;
     return;
   }
   e.placed = s;
-  btTransform xf = shapeTransform(s);
-  if (e.body) {
-    // The body's own write-back moved the transform: nothing to do. Anything else moving the
-    // object (a script, the console) teleports the body, keeping its velocity.
-    const btTransform& cur = e.object->getWorldTransform();
-    float dp = (cur.getOrigin() - xf.getOrigin()).length();
-    float dq = std::fabs(cur.getRotation().dot(xf.getRotation()));
-    if (dp < 1e-3f && dq > 1 - 1e-6f) return;
-    e.object->setWorldTransform(xf);
-    e.object->activate(true);
-  } else {
-    e.object->setWorldTransform(xf);
-  }
+  e.object->setWorldTransform(shapeTransform(s));
   be.dynamics.updateSingleAabb(e.object.get());
 }
 
-// The collider that carries `b`'s body: the first solid collider on its object, else on
-// its descendants. Controllers never carry one.
-Collider* carrierFor(const PhysicsBackend& be, const Rigidbody& b) {
-  std::vector<const GameObject*> stack{&b.gameObject()};
-  while (!stack.empty()) {
-    const GameObject* g = stack.front();
-    stack.erase(stack.begin());
-    auto it = be.byObject.find(g);
-    if (it != be.byObject.end())
-      for (int id : it->second) {
-        Collider* c = be.entries[id]->collider;
-        if (!c->isTrigger && !dynamic_cast<CharacterController*>(c)) return c;
-      }
-    for (const GameObject* k : g->children()) stack.push_back(k);
-  }
+// The body whose compound a solid collider on `g` joins: the nearest registered Rigidbody on
+// g or above it (none when that one is kinematic).
+Rigidbody* owningBody(const GameObject* g) {
+  for (; g; g = g->parent())
+    if (auto* b = g->getComponent<Rigidbody>(); b && b->isRegistered()) return b->isKinematic ? nullptr : b;
   return nullptr;
 }
 
-void assignBody(PhysicsBackend& be, Rigidbody& b) {
-  if (b.isKinematic) return;
-  Collider* c = carrierFor(be, b);
-  if (!c || be.entries[c->physicsId()]->body) return;
-  be.entries[c->physicsId()]->body = &b;
-  rebuild(be, c->physicsId());
+bool joinsBodies(const Collider& c) { return !c.isTrigger && !dynamic_cast<const CharacterController*>(&c); }
+
+// The solid colliders of `b`'s object and its descendants, those below another body excepted.
+std::vector<int> membersFor(const PhysicsBackend& be, const Rigidbody& b) {
+  std::vector<int> out;
+  std::vector<const GameObject*> stack{&b.gameObject()};
+  while (!stack.empty()) {
+    const GameObject* g = stack.back();
+    stack.pop_back();
+    if (g != &b.gameObject())
+      if (auto* own = g->getComponent<Rigidbody>(); own && own->isRegistered()) continue;
+    if (auto it = be.byObject.find(g); it != be.byObject.end())
+      for (int id : it->second)
+        if (joinsBodies(*be.entries[id]->collider)) out.push_back(id);
+    const auto& kids = g->children();
+    for (auto k = kids.rbegin(); k != kids.rend(); ++k) stack.push_back(*k);
+  }
+  return out;
 }
 
-void releaseBody(PhysicsBackend& be, Rigidbody& b) {
-  for (size_t id = 0; id < be.entries.size(); ++id) {
-    auto& e = be.entries[id];
-    if (e && e->body == &b) {
-      e->body = nullptr;
-      rebuild(be, static_cast<int>(id));
-    }
+float shapeVolume(const ColliderShape& s) {
+  switch (s.kind) {
+    case ColliderShape::Kind::Box:
+      return 8 * s.halfExtents.x * s.halfExtents.y * s.halfExtents.z;
+    case ColliderShape::Kind::Sphere:
+      return 4.0f / 3.0f * kPi * s.radius * s.radius * s.radius;
+    case ColliderShape::Kind::Capsule:
+      return kPi * s.radius * s.radius * (std::max(0.0f, s.height - 2 * s.radius) + 4.0f / 3.0f * s.radius);
   }
+  return 0;
+}
+
+BodyEntry* builtOf(const PhysicsBackend& be, const Rigidbody& b) {
+  auto it = be.built.find(&b);
+  return it == be.built.end() ? nullptr : it->second.get();
+}
+
+void destroyBody(PhysicsBackend& be, Rigidbody& b) {
+  auto it = be.built.find(&b);
+  if (it == be.built.end()) return;
+  std::unique_ptr<BodyEntry> body = std::move(it->second);
+  be.built.erase(it);
+  be.builtByObject.erase(&b.gameObject());
+  be.dynamics.removeRigidBody(body->object.get());
+  for (int id : body->members)
+    if (ColliderEntry* e = be.entry(id); e && e->body == &b) {
+      e->body = nullptr;
+      rebuild(be, id);
+    }
+}
+
+// (Re)builds `b` as one compound of its colliders where they stand, keeping its velocity.
+// Without a collider it waits for one.
+void buildBody(PhysicsBackend& be, Rigidbody& b) {
+  btVector3 linear(0, 0, 0), angular(0, 0, 0);
+  if (BodyEntry* old = builtOf(be, b)) {
+    linear = old->object->getLinearVelocity();
+    angular = old->object->getAngularVelocity();
+  }
+  destroyBody(be, b);
+  if (b.isKinematic) return;
+  std::vector<int> ids = membersFor(be, b);
+  if (ids.empty()) return;
+
+  auto body = std::make_unique<BodyEntry>();
+  body->body = &b;
+  body->mass = std::max(b.mass, 1e-3f);  // a dynamic body needs some mass; 0 would pin it
+  body->gravity = b.useGravity;
+  body->shape = std::make_unique<btCompoundShape>();
+  const Transform& t = b.transform();
+  const btTransform objectXf(toBt(t.rotation()), toBt(t.position()));
+  const btTransform toObject = objectXf.inverse();
+  std::vector<float> volumes;
+  float total = 0;
+  for (int id : ids) {
+    ColliderEntry& e = *be.entries[id];
+    e.body = &b;
+    rebuild(be, id);  // its own copy stops colliding
+    auto part = makeShape(e.placed);
+    body->shape->addChildShape(toObject * shapeTransform(e.placed), part.get());
+    body->parts.push_back(std::move(part));
+    body->members.push_back(id);
+    volumes.push_back(shapeVolume(e.placed));
+    total += volumes.back();
+  }
+  // The mass is spread by volume, so the centre of mass sits in the bulk of the parts.
+  std::vector<btScalar> masses;
+  for (float v : volumes)
+    masses.push_back(total > 0 ? body->mass * v / total : body->mass / static_cast<float>(volumes.size()));
+  btTransform principal;
+  btVector3 inertia;
+  body->shape->calculatePrincipalAxisTransform(masses.data(), principal, inertia);
+  const btTransform toPrincipal = principal.inverse();
+  for (int i = 0; i < body->shape->getNumChildShapes(); ++i)
+    body->shape->updateChildTransform(i, toPrincipal * body->shape->getChildTransform(i), false);
+  body->shape->recalculateLocalAabb();
+  body->offsetPos = fromBt(principal.getOrigin());
+  body->offsetRot = fromBt(principal.getRotation()).normalized();
+
+  btRigidBody::btRigidBodyConstructionInfo ci(body->mass, nullptr, body->shape.get(), inertia);
+  ci.m_startWorldTransform = objectXf * principal;
+  body->object = std::make_unique<btRigidBody>(ci);
+  btRigidBody& rb = *body->object;
+  if (!body->gravity) {
+    rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    rb.setGravity(btVector3(0, 0, 0));
+  }
+  rb.setUserIndex(-1);
+  rb.setLinearVelocity(linear);
+  rb.setAngularVelocity(angular);
+  be.dynamics.addRigidBody(&rb, kGroupBody, kGroupBody | kGroupSolid | kGroupStatic);
+  be.builtByObject[&b.gameObject()] = body.get();
+  be.built[&b] = std::move(body);
+}
+
+void markDirty(PhysicsBackend& be, const Rigidbody* b) {
+  if (!b) return;
+  if (auto it = be.built.find(b); it != be.built.end()) it->second->dirty = true;
+}
+
+// A body whose object was moved by anything but its own write-back (a script, the console)
+// is teleported there, keeping its velocity.
+void followObject(PhysicsBackend& be, BodyEntry& body) {
+  const Transform& t = body.body->transform();
+  const btTransform want = btTransform(toBt(t.rotation()), toBt(t.position())) *
+                           btTransform(toBt(body.offsetRot), toBt(body.offsetPos));
+  const btTransform& cur = body.object->getWorldTransform();
+  const float dp = (cur.getOrigin() - want.getOrigin()).length();
+  const float dq = std::fabs(cur.getRotation().dot(want.getRotation()));
+  if (dp < 1e-3f && dq > 1 - 1e-6f) return;
+  body.object->setWorldTransform(want);
+  body.object->activate(true);
+  be.dynamics.updateSingleAabb(body.object.get());
 }
 
 }  // namespace
@@ -325,24 +403,19 @@ void PhysicsSystem::addCollider(Collider& c) {
   be.byObject[&c.gameObject()].push_back(id);
   rebuild(be, id);
   be.fresh.push_back(id);
-  // A body waiting for a shape (added before its collider) takes this one.
-  for (const GameObject* g = &c.gameObject(); g; g = g->parent())
-    if (auto* b = g->getComponent<Rigidbody>(); b && b->physics_) {
-      bool carried = std::any_of(be.entries.begin(), be.entries.end(), [b](auto& e) { return e && e->body == b; });
-      if (!carried) assignBody(be, *b);
-      break;
-    }
+  // It joins its body's compound before the next step (a waiting body is built then too).
+  if (joinsBodies(c)) markDirty(be, owningBody(&c.gameObject()));
 }
 
 // Ends every trigger overlap of the collider without an exit event: a collider that is
 // disabled, whose object is deactivated or destroyed simply stops overlapping, as common
-// engines do. Its body (if it carried one) moves to another collider of the object.
+// engines do. Its body (if it was a part of one) is rebuilt of the others.
 void PhysicsSystem::removeCollider(Collider& c) {
   if (c.physics_ != this) return;
   PhysicsBackend& be = *backend_;
   int id = c.backendId_;
   ColliderEntry& e = *be.entries[id];
-  Rigidbody* carried = e.body;
+  Rigidbody* partOf = e.body;
   if (e.object) be.dynamics.removeCollisionObject(e.object.get());
   be.entries[id].reset();
   be.freeIds.push_back(id);
@@ -355,7 +428,11 @@ void PhysicsSystem::removeCollider(Collider& c) {
   c.backendId_ = -1;
   uint64_t key = handleKey(c);
   std::erase_if(be.pairs, [key](const auto& kv) { return kv.first.first == key || kv.first.second == key; });
-  if (carried) assignBody(be, *carried);
+  if (partOf)
+    if (BodyEntry* body = builtOf(be, *partOf)) {
+      std::erase(body->members, id);
+      body->dirty = true;
+    }
 }
 
 void PhysicsSystem::addBody(Rigidbody& b) {
@@ -363,20 +440,24 @@ void PhysicsSystem::addBody(Rigidbody& b) {
   b.physics_ = this;
   backend_->bodies.push_back(&b);
   syncMoved();
-  assignBody(*backend_, b);
+  // Colliders below that were parts of a body above now belong to this one.
+  if (auto* above = b.gameObject().parent() ? owningBody(b.gameObject().parent()) : nullptr)
+    markDirty(*backend_, above);
+  buildBody(*backend_, b);
 }
 
 void PhysicsSystem::removeBody(Rigidbody& b) {
   if (b.physics_ != this) return;
   std::erase(backend_->bodies, &b);
   b.physics_ = nullptr;
-  releaseBody(*backend_, b);
+  destroyBody(*backend_, b);
+  if (auto* above = b.gameObject().parent() ? owningBody(b.gameObject().parent()) : nullptr)
+    markDirty(*backend_, above);
 }
 
 static btRigidBody* bodyObject(const PhysicsBackend& be, const Rigidbody& b) {
-  for (auto& e : be.entries)
-    if (e && e->body == &b) return btRigidBody::upcast(e->object.get());
-  return nullptr;
+  BodyEntry* body = builtOf(be, b);
+  return body ? body->object.get() : nullptr;
 }
 
 Vec3 PhysicsSystem::bodyVelocity(const Rigidbody& b) const {
@@ -417,7 +498,7 @@ void PhysicsSystem::syncMoved() {
     }
   std::vector<GameObject*> moved = world_.takeMoved();
   if (moved.empty()) return;
-  if (be.byObject.empty()) return;
+  if (be.byObject.empty() && be.builtByObject.empty()) return;
   uint64_t stamp = ++be.stamp;
   std::vector<const GameObject*> stack;
   for (GameObject* root : moved) {
@@ -425,6 +506,8 @@ void PhysicsSystem::syncMoved() {
     while (!stack.empty()) {
       const GameObject* g = stack.back();
       stack.pop_back();
+      if (!be.builtByObject.empty())
+        if (auto b = be.builtByObject.find(g); b != be.builtByObject.end()) followObject(be, *b->second);
       auto it = be.byObject.find(g);
       if (it != be.byObject.end()) {
         // Copy: a rebuild never changes the list, but keep the loop independent of it.
@@ -448,25 +531,28 @@ void PhysicsSystem::frame(FramePhase phase, float dt) {
     ColliderEntry* e = be.entries[id].get();
     if (!e) continue;
     const Collider& c = *e->collider;
-    bool bodyChanged = e->body && (e->body->isKinematic || std::max(e->body->mass, 1e-3f) != e->bodyMass ||
-                                   e->body->useGravity != e->bodyGravity);
-    if (bodyChanged && e->body->isKinematic) {
-      e->body = nullptr;
+    if (ownParams(c) != e->params || c.isTrigger != e->isTrigger || c.gameObject().isStatic() != e->isStatic) {
+      Rigidbody* partOf = e->body;
       rebuild(be, static_cast<int>(id));
-    } else if (bodyChanged || ownParams(c) != e->params || c.isTrigger != e->isTrigger ||
-               c.gameObject().isStatic() != e->isStatic) {
-      rebuild(be, static_cast<int>(id));
+      markDirty(be, partOf);
+      // A collider that became solid joins the body above it.
+      if (!partOf && joinsBodies(c)) markDirty(be, owningBody(&c.gameObject()));
     }
   }
   be.fresh.clear();
-  for (Rigidbody* b : std::vector<Rigidbody*>(be.bodies))
-    if (!b->isKinematic && !bodyObject(be, *b)) assignBody(be, *b);
+  for (Rigidbody* b : std::vector<Rigidbody*>(be.bodies)) {
+    BodyEntry* body = builtOf(be, *b);
+    if (b->isKinematic) {
+      if (body) destroyBody(be, *b);
+    } else if (!body || body->dirty || std::max(b->mass, 1e-3f) != body->mass || b->useGravity != body->gravity) {
+      buildBody(be, *b);
+    }
+  }
   syncMoved();
   if (dt <= 0) return;
 
   // Dynamic bodies: fixed sub-steps of at most 1/60 s, so that long frames do not tunnel.
-  bool anyBody = std::any_of(be.entries.begin(), be.entries.end(), [](auto& e) { return e && e->body; });
-  if (anyBody) {
+  if (!be.built.empty()) {
     be.dynamics.setGravity(toBt(gravity));
     // Counted in double and capped before the conversion: only a huge time scale makes a frame
     // longer than the cap (18 minutes), and its count must neither wrap around an int nor run
@@ -475,14 +561,12 @@ void PhysicsSystem::frame(FramePhase phase, float dt) {
     const double steps = std::ceil(static_cast<double>(dt) * 60.0 - 1e-4);
     int n = steps >= kMaxSubSteps ? kMaxSubSteps : std::max(1, static_cast<int>(steps));
     for (int i = 0; i < n; ++i) be.dynamics.stepSimulation(dt / n, 0);
-    for (auto& e : be.entries) {
-      if (!e || !e->body) continue;
-      auto* rb = btRigidBody::upcast(e->object.get());
-      const btTransform& xf = rb->getWorldTransform();
-      Quat shapeRot = fromBt(xf.getRotation()).normalized();
-      Quat objRot = (shapeRot * e->bodyOffsetRot.inverse()).normalized();
-      Vec3 objPos = fromBt(xf.getOrigin()) - objRot * e->bodyOffsetPos;
-      e->body->transform().setPositionAndRotation(objPos, objRot);
+    for (auto& [b, body] : be.built) {
+      const btTransform& xf = body->object->getWorldTransform();
+      Quat frameRot = fromBt(xf.getRotation()).normalized();
+      Quat objRot = (frameRot * body->offsetRot.inverse()).normalized();
+      Vec3 objPos = fromBt(xf.getOrigin()) - objRot * body->offsetPos;
+      body->body->transform().setPositionAndRotation(objPos, objRot);
     }
     syncMoved();
   }
@@ -652,7 +736,9 @@ struct RayWalk {
       if (!entersBox(n->volume.Mins(), n->volume.Maxs(), cut, enter)) continue;
       if (n->isleaf()) {
         auto* proxy = static_cast<const btBroadphaseProxy*>(n->data);
-        leaf(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        // A dynamic body is seen through its colliders' own copies, never as a whole.
+        if (o->getUserIndex() >= 0) leaf(*o);
         continue;
       }
       // Near child on top, so that its hits cut the far one.

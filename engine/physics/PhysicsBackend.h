@@ -26,18 +26,31 @@ enum CollisionGroup : int { kGroupSolid = 1, kGroupStatic = 2, kGroupTrigger = 4
 struct ColliderEntry {
   Collider* collider = nullptr;
   std::unique_ptr<btCollisionShape> shape;
-  std::unique_ptr<btCollisionObject> object;  // a btRigidBody while it carries a dynamic body
+  std::unique_ptr<btCollisionObject> object;  // kinematic or static: what queries and triggers see
   ColliderShape placed;                       // the shape as last placed
   bool hasShape = false;
   std::array<float, 8> params{};  // the collider's own fields, to notice edits
   bool isTrigger = false, isStatic = false;
-  Rigidbody* body = nullptr;  // the dynamic body it carries, if any
-  // The carried body's fields as built, and where the shape sits in the body object's frame.
-  bool bodyGravity = true;
-  float bodyMass = 1;
-  Vec3 bodyOffsetPos;
-  Quat bodyOffsetRot;
+  Rigidbody* body = nullptr;  // the dynamic body whose compound holds this collider, if any
   uint64_t stamp = 0;
+};
+
+// A dynamic body: one Bullet rigid body whose compound shape holds every solid collider of
+// its object and of the object's descendants (a descendant with a body of its own keeps its
+// colliders). The colliders keep their own copies for queries and triggers; those copies
+// follow the body's pose and collide with nothing, so the parts of one body never push it.
+struct BodyEntry {
+  Rigidbody* body = nullptr;
+  std::vector<std::unique_ptr<btCollisionShape>> parts;
+  std::unique_ptr<btCompoundShape> shape;
+  std::unique_ptr<btRigidBody> object;  // user index -1: queries never see it
+  std::vector<int> members;             // collider ids
+  // The fields as built, and the body's frame (its centre of mass) in the object's frame.
+  bool gravity = true;
+  float mass = 1;
+  Vec3 offsetPos;
+  Quat offsetRot;
+  bool dirty = false;  // a member changed: rebuilt before the next step
 };
 
 struct TriggerPair {
@@ -58,7 +71,9 @@ class PhysicsBackend {
   std::vector<std::unique_ptr<ColliderEntry>> entries;  // by id; null slots free
   std::vector<int> freeIds;
   std::unordered_map<const GameObject*, std::vector<int>> byObject;
-  std::vector<Rigidbody*> bodies;
+  std::vector<Rigidbody*> bodies;  // registered, built or not
+  std::unordered_map<const Rigidbody*, std::unique_ptr<BodyEntry>> built;
+  std::unordered_map<const GameObject*, BodyEntry*> builtByObject;
   // Colliders registered since the last physics phase: code that adds a component and then
   // sets its size is seen by queries in the same frame.
   std::vector<int> fresh;

@@ -1,5 +1,6 @@
 #pragma once
-// Rigidbody: makes its object's collider a dynamic body of the physics world. The body
+// Rigidbody: makes its object a dynamic body of the physics world, shaped by the solid
+// colliders of the object and its descendants together (one compound). The body
 // falls under the world's gravity (when useGravity) and rests on other colliders; each
 // physics step writes its pose back into the transform. Kinematic bodies follow their
 // transform instead. Removing the component, or destroying its object, removes the body.
