@@ -3,6 +3,7 @@
 // hooks of the frame; the rules of when each runs are written in World.cpp, where they
 // are enforced.
 #include <string>
+#include <vector>
 
 #include "engine/core/Reflection.h"
 
@@ -61,6 +62,7 @@ class Component : public EngineObject {
   bool destroyed_ = false;   // OnDestroy ran or removal is pending
   bool enableState_ = false; // OnEnable delivered and no OnDisable since
   int updateSlot_ = -1;      // index in the World's update list
+  std::vector<std::string> failedHooks_;  // hooks whose failure was logged (once each); dies with the component
   int lateSlot_ = -1;
   uint64_t creationOrder_ = 0;
 };

@@ -16,16 +16,19 @@ const char* logLevelName(LogLevel l) {
 void Log::write(LogLevel level, const std::string& text) {
   entries_.push_back({frame_ ? *frame_ : 0, level, text});
   if (echo_) std::cerr << "[" << entries_.back().frame << "] " << logLevelName(level) << ": " << text << "\n";
-  // Keep memory bounded in very long sessions: drop the oldest half once it is read.
-  if (entries_.size() > 200000 && readMark_ > 100000) {
-    entries_.erase(entries_.begin(), entries_.begin() + static_cast<long>(readMark_));
-    readMark_ = 0;
+  ++unread_;
+  if (entries_.size() > kCapacity) {
+    entries_.pop_front();
+    if (unread_ > entries_.size()) {
+      unread_ = entries_.size();
+      ++droppedUnread_;
+    }
   }
 }
 
 std::vector<LogEntry> Log::takeNew() {
-  std::vector<LogEntry> out(entries_.begin() + static_cast<long>(readMark_), entries_.end());
-  readMark_ = entries_.size();
+  std::vector<LogEntry> out(entries_.end() - static_cast<std::ptrdiff_t>(unread_), entries_.end());
+  unread_ = 0;
   return out;
 }
 

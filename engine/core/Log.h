@@ -1,7 +1,10 @@
 #pragma once
 // The World's log: every line with the frame it was written in. The console reads the lines;
-// the windowed game also echoes them to standard error.
+// the windowed game also echoes them to standard error. Only the most recent kCapacity lines
+// are kept, so a long session with nobody reading the log (the window) stays flat in memory.
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,8 @@ struct LogEntry {
 
 class Log {
  public:
+  static constexpr size_t kCapacity = 20000;
+
   void setFrameSource(const uint64_t* frame) { frame_ = frame; }
   void setEcho(bool toStderr) { echo_ = toStderr; }
   void info(const std::string& text) { write(LogLevel::Info, text); }
@@ -24,16 +29,20 @@ class Log {
   void error(const std::string& text) { write(LogLevel::Error, text); }
   void write(LogLevel level, const std::string& text);
 
-  const std::vector<LogEntry>& entries() const { return entries_; }
-  // Entries written since the last call (the console's `log`).
+  // The kept lines, oldest first.
+  const std::deque<LogEntry>& entries() const { return entries_; }
+  // Kept entries written since the last call (the console's `log`).
   std::vector<LogEntry> takeNew();
+  // Lines pushed out by newer ones before anybody read them.
+  uint64_t droppedUnread() const { return droppedUnread_; }
   bool contains(const std::string& text) const;
 
  private:
   const uint64_t* frame_ = nullptr;
   bool echo_ = false;
-  std::vector<LogEntry> entries_;
-  size_t readMark_ = 0;
+  std::deque<LogEntry> entries_;
+  size_t unread_ = 0;
+  uint64_t droppedUnread_ = 0;
 };
 
 const char* logLevelName(LogLevel l);

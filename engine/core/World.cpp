@@ -275,7 +275,7 @@ void World::clearScene() {
   lateList_.clear();
   coroutines_.clear();
   moved_.clear();
-  reportedErrors_.clear();
+  failedHooksWithoutComponent_.clear();
 }
 
 void World::notifySceneUnloading() {
@@ -672,10 +672,11 @@ Json World::invoke(GameObject& target, const std::string& typeDotOp, const std::
 }
 
 void World::reportHookError(Component* c, const char* hook, const std::string& what) {
-  uint64_t key = (c ? (static_cast<uint64_t>(c->handleIndex()) << 20) ^ c->handleGen() : 0) * 31 +
-                 std::hash<std::string>()(hook);
-  if (reportedErrors_[key]) return;
-  reportedErrors_[key] = true;
+  // The record of what was reported lives on the component, so it goes with it: monsters that come
+  // and go with a failing hook do not grow the World.
+  auto& reported = c ? c->failedHooks_ : failedHooksWithoutComponent_;
+  if (std::find(reported.begin(), reported.end(), hook) != reported.end()) return;
+  reported.emplace_back(hook);
   std::string where = c && c->object_ ? c->object_->path() : "?";
   std::string type = c ? c->typeInfo().name : "?";
   log_.error(std::string(hook) + " of " + type + " on " + where + " failed: " + what);

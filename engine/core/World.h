@@ -93,6 +93,8 @@ class World {
   float timeScale() const { return timeScale_; }
   void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
   uint64_t frameCount() const { return frame_; }
+  size_t objectCount() const { return objects_.size(); }  // prototypes included
+  size_t runningCoroutines() const { return coroutines_.size(); }
   // Between frames: runs the Start of every component that is due one, as the next frame would
   // before anything else. Input that arrives between frames (the console's press, click, call)
   // then meets behaviours that have started, as input inside a frame does.
@@ -234,7 +236,7 @@ class World {
   struct Running { Ref<Component> owner; Coroutine co; uint64_t startedFrame; float waited; };
   std::vector<std::unique_ptr<Running>> coroutines_;
   std::vector<GameObject*> moved_;
-  std::unordered_map<uint64_t, bool> reportedErrors_;
+  std::vector<std::string> failedHooksWithoutComponent_;
 
   std::vector<std::unique_ptr<WorldSystem>> systems_;
   std::unordered_map<std::type_index, WorldSystem*> systemIndex_;
