@@ -244,7 +244,8 @@ int runWindowedClient(int argc, char** argv) {
     SDL_Quit();
     return fail(report, 2,
                 "no display found (" + (why.empty() ? std::string("no video display") : why) +
-                    "). Run `outpost --headless` for the automation console instead.");
+                    "). On a machine without a screen run it under a virtual one: xvfb-run -a -s \"-screen 0 "
+                    "1280x720x24\" outpost ...; or use `outpost --headless` for the automation console.");
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

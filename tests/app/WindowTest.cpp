@@ -140,11 +140,12 @@ TEST_F(WindowTest, HeldFireButtonIsDrawnInItsHeldShadeUntilReleased) {
   EXPECT_EQ(green("after.png"), 255);
 }
 
-TEST_F(WindowTest, WithoutADisplayItSaysSoAndNamesTheConsole) {
+TEST_F(WindowTest, WithoutADisplayItSaysSoAndNamesXvfbAndTheConsole) {
   ClientRun r = run({"--frames", "1"}, false);
   EXPECT_EQ(r.status, 2) << r.output;
   ASSERT_TRUE(r.report.is_object()) << r.output;
   EXPECT_NE(r.output.find("no display"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("xvfb-run"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("outpost --headless"), std::string::npos) << r.output;
   EXPECT_EQ(r.report.value("status", -1), 2);
 }
