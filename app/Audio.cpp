@@ -1,10 +1,13 @@
 #include "app/Audio.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/World.h"
@@ -114,6 +117,36 @@ StereoGain spatialGain(Vec3 source, Vec3 listener, Vec3 right, float volume) {
   return {std::cos(angle) * g, std::sin(angle) * g};
 }
 
+namespace {
+
+// The sound libraries under SDL write their own complaints to standard error while SDL looks
+// for a device (a machine without one gets a dozen lines from ALSA alone). The client reports
+// the outcome itself, in one line, so their output is dropped while the device is opened.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
+
 AudioOut::AudioOut() = default;
 
 AudioOut::~AudioOut() {
@@ -121,6 +154,7 @@ AudioOut::~AudioOut() {
 }
 
 bool AudioOut::open(std::string& error) {
+  QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = SDL_GetError();
     return false;

@@ -1,5 +1,7 @@
 #include "game/monsters/SoundMonster.h"
 
+#include <algorithm>
+
 #include "engine/physics/Collider.h"
 #include "engine/present/AudioSource.h"
 #include "game/player/Lookup.h"
@@ -20,6 +22,8 @@ SoundMonster& SoundMonster::main() const { return componentOn<SoundMonster>(Trig
 // zone at a time however many monsters come in.
 void SoundMonster::OnTriggerEnter(Collider& other) {
   if (variant < 0 || variant > 2 || !other.gameObject().compareTag("monster")) return;
+  inside_.emplace_back(&other);
+  emptiedByRemoval_ = false;
   int& level = main().see;
   if (level != variant) return;
   auto& sound = componentOn<AudioSource>(TriggerMain, "TriggerMain");
@@ -30,12 +34,31 @@ void SoundMonster::OnTriggerEnter(Collider& other) {
 
 void SoundMonster::OnTriggerExit(Collider& other) {
   if (variant < 0 || variant > 2 || !other.gameObject().compareTag("monster")) return;
+  if (auto it = std::find_if(inside_.begin(), inside_.end(), [&](const Ref<Collider>& c) { return c.get() == &other; });
+      it != inside_.end())
+    inside_.erase(it);
+  leave();
+}
+
+bool SoundMonster::leave() {
   int& level = main().see;
-  if (level != variant + 1) return;
+  if (level != variant + 1) return false;
   auto& sound = componentOn<AudioSource>(TriggerMain, "TriggerMain");
   level = variant;
   if (variant == 0) sound.Stop();
   sound.setVolume(minvolume);
+  return true;
+}
+
+void SoundMonster::Update() {
+  if (variant < 0 || variant > 2) return;
+  const size_t before = inside_.size();
+  std::erase_if(inside_, [](const Ref<Collider>& c) { return !c || !c->isActiveAndEnabled(); });
+  if (inside_.size() != before && inside_.empty()) emptiedByRemoval_ = true;
+  if (!emptiedByRemoval_) return;
+  // The outer zones run before the inner ones each frame: wait until the level has come down
+  // to this zone's, and give up once it is below it.
+  if (leave() || main().see <= variant) emptiedByRemoval_ = false;
 }
 
 }  // namespace outpost

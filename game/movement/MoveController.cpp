@@ -54,15 +54,17 @@ void MoveController::Start() {
 void MoveController::Update() {
   if (addforce) pushBack();
 
-  if (active_walk) {
+  // While paused (time scale 0) no finger walks, plays the walking states or offers the run
+  // button; the pause panel's buttons take their touches through the UI alone.
+  if (active_walk && world().timeScale() != 0) {
     const int halfW = stick::half(world().screenWidth());
     for (const Touch& t : world().require<InputSystem>().touches()) {
       touch = t;
       const bool rightSide = t.position.x >= halfW;
       if (rightSide || mayViewJoystick_move) {
-        // A lifted finger ends the walk even in the air; so does a cancelled one, which
-        // would otherwise leave the stick held by a finger that is gone.
-        if ((t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) && t.fingerId == touchNumber) {
+        // A lifted finger ends the walk even in the air. Only a lift: a cancelled touch on the
+        // right half must not wipe the move vector (a push-back in progress, the fall).
+        if (t.phase == TouchPhase::Ended && t.fingerId == touchNumber) {
           touchUpdate(t.phase, t.position);
           moveDirection = {0, 0, 0};
         }
@@ -71,7 +73,10 @@ void MoveController::Update() {
         touchNumber = t.fingerId;
       }
       // An update that finds the player in the air is skipped: the stick keeps its last value.
-      if (mayViewJoystick_move && t.fingerId == touchNumber && controller->isGrounded())
+      // A cancel of the holding finger still releases, or the stick would stay held by a
+      // finger that is gone.
+      if (mayViewJoystick_move && t.fingerId == touchNumber &&
+          (controller->isGrounded() || t.phase == TouchPhase::Canceled))
         touchUpdate(t.phase, t.position);
     }
   }

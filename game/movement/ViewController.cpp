@@ -45,7 +45,8 @@ void ViewController::Start() {
 }
 
 void ViewController::Update() {
-  if (!active_vies) return;
+  // While paused (time scale 0) a drag turns nobody.
+  if (!active_vies || world().timeScale() == 0) return;
   const int halfW = stick::half(world().screenWidth());
   for (const Touch& t : world().require<InputSystem>().touches()) {
     touch = t;

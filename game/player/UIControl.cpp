@@ -126,6 +126,10 @@ void UIControl::refreshAmmoText() {
 
 void UIControl::playSound(int index) { SoundEffects->PlayOneShot(Sounds[index]); }
 
+// The death state clears the walking behaviour's `active_walk` (and a revive sets it again), so
+// it is the one mark of a living player that every death path leaves.
+bool UIControl::playerAlive() const { return componentOn<MoveController>(player, "player").active_walk; }
+
 void UIControl::playPlayerState(const std::string& state) { componentOn<Animator>(player, "player").Play(state); }
 
 namespace {
@@ -279,25 +283,39 @@ void UIControl::Update() {
 void UIControl::switchWait() {
   if (!play_animation_switch) return;
   time_animation += world().deltaTime();
+  const bool alive = playerAlive();
   if (time_animation >= kRifleArrives && Switch_weapon) {
-    btn_switch->setActive(true);
-    avtomat->setActive(true);  // first: without a rifle the pistol stays in hand
-    pistol->setActive(false);
-    Switch_weapon = false;
+    if (avtomat) {
+      avtomat->setActive(true);
+      pistol->setActive(false);
+      Switch_weapon = false;
+      weapon_berreta = avtomat.get();
+    } else {
+      // No rifle was chosen: the switch ends with the pistol still in hand.
+      pistolet = true;
+      speed_fire = speed_fire_pistol;
+      use_sound_fire = sound_pistol;
+      weapon_berreta = pistol.get();
+    }
     play_animation_switch = false;
     time_animation = 0;
-    weapon_berreta = avtomat.get();
-    btn_ready->setActive(true);
+    // A player who died during the wait gets no controls back on the death screen.
+    if (alive) {
+      btn_switch->setActive(true);
+      btn_ready->setActive(true);
+    }
   }
   if (time_animation >= kPistolArrives && !Switch_weapon) {
-    btn_switch->setActive(true);
     pistol->setActive(true);
     if (avtomat) avtomat->setActive(false);  // a switch without a chosen rifle brings the pistol back
     Switch_weapon = true;
     play_animation_switch = false;
     time_animation = 0;
     weapon_berreta = pistol.get();
-    btn_ready->setActive(true);
+    if (alive) {
+      btn_switch->setActive(true);
+      btn_ready->setActive(true);
+    }
   }
 }
 
@@ -325,9 +343,11 @@ void UIControl::reloadWait() {
   if (time_animation >= kReloadWait) {
     time_animation = 0;
     play_animation_reload = false;
-    btn_ready->setActive(true);
-    btn_F->setActive(true);
-    btn_R->setActive(true);
+    if (playerAlive()) {
+      btn_ready->setActive(true);
+      btn_F->setActive(true);
+      btn_R->setActive(true);
+    }
   }
 }
 

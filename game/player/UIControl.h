@@ -118,6 +118,8 @@ class UIControl : public Behaviour {
   void refreshAmmoText();
   // Plays Sounds[index] as a one-shot on SoundEffects.
   void playSound(int index);
+  // False once the death state has run: the waits then end without bringing controls back.
+  bool playerAlive() const;
   // Plays a state on the player's animation state machine.
   void playPlayerState(const std::string& state);
 

@@ -1,5 +1,8 @@
 // The proximity sound: three nested zones share one level, which climbs and falls one zone at
 // a time and counts zones, not monsters.
+#include <functional>
+
+#include "engine/physics/Collider.h"
 #include "engine/present/AudioSource.h"
 #include "game/monsters/SoundMonster.h"
 #include "tests/game/monsters/MonsterFixture.h"
@@ -93,6 +96,45 @@ TEST_F(Proximity, CountsZonesNotMonsters) {
   at("A", 25);
   EXPECT_EQ(level(), 1);
   at("A", 40);
+  EXPECT_EQ(level(), 0);
+  EXPECT_FALSE(sound().isPlaying());
+}
+
+// No exit event comes for a collider that is removed or switched off inside a zone: the zones
+// drop it themselves, and a zone left with no monster lowers the level as a leave would.
+TEST_F(Proximity, AMonsterGoneInsideAZoneNoLongerCounts) {
+  struct Case {
+    const char* how;
+    std::function<void(World&, GameObject&)> remove;
+  };
+  const Case cases[] = {
+      {"destroyed", [](World& w, GameObject& o) { w.destroy(&o); }},
+      {"deactivated", [](World&, GameObject& o) { o.setActive(false); }},
+      {"collider disabled", [](World&, GameObject& o) { o.getComponent<SphereCollider>()->setEnabled(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    SetUp();
+    at("A", 5);
+    ASSERT_EQ(level(), 3);
+    c.remove(*world, *world->findPath("/A"));
+    steps(*world, 4);  // one zone a frame, inner first
+    EXPECT_EQ(level(), 0);
+    EXPECT_FALSE(sound().isPlaying());
+  }
+}
+
+TEST_F(Proximity, AMonsterGoneLeavesTheSoundToTheOnesStillThere) {
+  at("A", 15);
+  at("B", 25);
+  ASSERT_EQ(level(), 2);
+  world->findPath("/A")->setActive(false);
+  steps(*world, 3);
+  // B is still in the outer zone: the level falls to it, and the sound goes on.
+  EXPECT_EQ(level(), 1);
+  EXPECT_TRUE(sound().isPlaying());
+  EXPECT_FLOAT_EQ(sound().volume(), 0.3f);
+  at("B", 40);
   EXPECT_EQ(level(), 0);
   EXPECT_FALSE(sound().isPlaying());
 }

@@ -374,3 +374,55 @@ TEST_F(Walk, PlayerAttackOnlyLogsTheMoveVector) {
 
 }  // namespace
 }  // namespace outpost::test
+
+namespace outpost::test {
+namespace {
+
+// Only a lift resets the move vector from the right half: a cancelled touch there (here one
+// that carries the id of the finger that last held the stick) leaves a push-back running.
+TEST_F(Walk, ACancelledTouchOnTheRightHalfKeepsTheMoveVector) {
+  finger(3, TouchPhase::Began, {100, 100});
+  finger(3, TouchPhase::Ended, {100, 100});
+  ASSERT_EQ(move->touchNumber, 3);
+  player->transform().setRotation(Quat::euler(0, 45, 0));
+  move->addforce = true;
+  w->step(kDt);
+  ASSERT_EQ(move->moveDirection.x, -1);
+  finger(3, TouchPhase::Began, {600, 300});
+  finger(3, TouchPhase::Canceled, {600, 300});
+  EXPECT_EQ(move->moveDirection.x, -1);
+  EXPECT_EQ(move->moveDirection.z, -1);
+  // A lift on the right half does reset it.
+  finger(3, TouchPhase::Began, {600, 300});
+  finger(3, TouchPhase::Ended, {600, 300});
+  EXPECT_EQ(move->moveDirection.x, 0);
+  EXPECT_EQ(move->moveDirection.z, 0);
+}
+
+// With the time scale at 0 no finger walks, turns, plays a walking state or offers the run
+// button; once time runs again fresh touches work as before.
+TEST_F(Walk, WhilePausedNoDragActs) {
+  const Quat facing = player->transform().rotation();
+  w->setTimeScale(0);
+  newStates();
+  finger(1, TouchPhase::Began, {100, 100});
+  finger(1, TouchPhase::Moved, {160, 160});  // far: would offer the run button
+  finger(2, TouchPhase::Began, {600, 300});
+  finger(2, TouchPhase::Moved, {700, 300});  // would turn by 10 degrees
+  EXPECT_FALSE(move->mayViewJoystick_move);
+  EXPECT_FALSE(view->mayViewJoystick);
+  EXPECT_FALSE(runBtn->activeSelf());
+  EXPECT_TRUE(newStates().empty());
+  EXPECT_NEAR(Quat::angle(player->transform().rotation(), facing), 0, 1e-3);
+  finger(1, TouchPhase::Ended, {160, 160});
+  finger(2, TouchPhase::Ended, {700, 300});
+
+  w->setTimeScale(1);
+  finger(1, TouchPhase::Began, {100, 100});
+  finger(1, TouchPhase::Moved, {160, 160});
+  EXPECT_TRUE(move->mayViewJoystick_move);
+  EXPECT_TRUE(runBtn->activeSelf());
+}
+
+}  // namespace
+}  // namespace outpost::test

@@ -231,6 +231,55 @@ TEST_F(Hub, SwitchWaitsHideTheButtons) {
   }
 }
 
+// A dead player's waits end without bringing any control back on the death screen.
+TEST_F(Hub, DeathDuringAWaitShowsNoControlWhenItEnds) {
+  const char* controls[] = {"/UI/Switch", "/UI/Ready", "/UI/Fire", "/UI/Reload"};
+  for (const char* wait : {"reload", "switch"}) {
+    SCOPED_TRACE(wait);
+    SetUp();
+    hub->READY("");
+    test::steps(*w, 90, kDt);  // past the cooldown of an earlier lowering
+    if (std::string(wait) == "reload") {
+      pistol->currentBullets = 3;
+      hub->RELOAD();
+      ASSERT_TRUE(hub->play_animation_reload);
+    } else {
+      hub->READY("");  // the switch is offered with the weapon lowered
+      hub->switchweapon();
+      ASSERT_TRUE(hub->play_animation_switch);
+    }
+    test::steps(*w, 10, kDt);
+    hub->DeathState();
+    test::steps(*w, 90, kDt);
+    EXPECT_FALSE(hub->play_animation_reload || hub->play_animation_switch);
+    for (const char* c : controls) EXPECT_FALSE(active(c)) << c;
+    EXPECT_TRUE(active("/UI/Dead"));
+  }
+}
+
+// The scene offers the switch but no rifle was chosen: when the rifle would arrive the switch
+// ends with the pistol in hand, its settings back and the buttons shown, and the hub goes on.
+TEST_F(Hub, ASwitchWithoutARifleEndsWithThePistol) {
+  hub->avtomat = Ref<GameObject>();
+  hub->Switch_weapon = true;
+  hub->switchweapon();
+  test::steps(*w, 73, kDt);
+  EXPECT_FALSE(hub->play_animation_switch);
+  EXPECT_EQ(hub->weapon_berreta.get()->name(), "Pistol_1");
+  EXPECT_TRUE(hub->pistolet);
+  EXPECT_FLOAT_EQ(hub->speed_fire, hub->speed_fire_pistol);
+  EXPECT_EQ(hub->use_sound_fire, hub->sound_pistol);
+  EXPECT_TRUE(active("/UI/Switch") && active("/UI/Ready"));
+  EXPECT_TRUE(active("/Player/Camera/Main Camera/Pistol_1"));
+  // The per-frame update still runs: play time counts, the aim still works.
+  hub->start_game_now = true;
+  test::steps(*w, 30, kDt);
+  EXPECT_NEAR(hub->time_game, 0.5f, 1e-4);
+  hub->READY("");
+  EXPECT_TRUE(hub->ready_ok && active("/UI/Fire"));
+  for (const auto& e : w->log().entries()) EXPECT_EQ(e.text.find(" failed: "), std::string::npos) << e.text;
+}
+
 TEST_F(Hub, RunOnlyFromTheLoweredWeaponAndPlayTimeOnlyWhenCounted) {
   hub->READY("");
   hub->RUN();
