@@ -1,6 +1,9 @@
 #include "game/GameTypes.h"
 
 #include "engine/Engine.h"
+#include "game/frontend/Lang_text.h"
+#include "game/frontend/Language.h"
+#include "game/mission/generate.h"
 #include "game/monsters/EnemuCreate.h"
 #include "game/monsters/Monster.h"
 #include "game/monsters/MonsterAttack.h"
@@ -9,6 +12,7 @@
 #include "game/movement/MoveJoystick.h"
 #include "game/movement/PlayerCameraController.h"
 #include "game/movement/ViewController.h"
+#include "game/player/AddAmmo.h"
 #include "game/player/HeathController.h"
 #include "game/player/ShotAim.h"
 #include "game/player/UIControl.h"
@@ -33,6 +37,10 @@ void registerGameTypes(TypeRegistry& r) {
   r.add<WeaponSway>();
   r.add<ShotAim>();
   r.add<HeathController>();
+  r.add<AddAmmo>();
+  r.add<generate>();
+  r.add<Language>();
+  r.add<Lang_text>();
 }
 
 const TypeRegistry& productTypes() {

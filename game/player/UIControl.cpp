@@ -6,6 +6,7 @@
 #include "engine/present/Animation.h"
 #include "engine/present/Animator.h"
 #include "engine/present/AudioSource.h"
+#include "game/mission/Countdown.h"
 #include "game/movement/MoveController.h"
 #include "game/movement/PlayerCameraController.h"
 #include "game/movement/ViewController.h"
@@ -319,14 +320,9 @@ void UIControl::switchWait() {
   }
 }
 
-void UIControl::wakeUpWait() {
-  // The squad-mate revive completes here (its wait counts `time_wake_up`); it comes with the
-  // squad.
-}
+// The squad-mate wake-up wait is with the take button (UIControlTake.cpp).
 
-void UIControl::generatorCountdown() {
-  // The generators' restoration countdown runs here; it comes with the mission.
-}
+void UIControl::generatorCountdown() { runGeneratorCountdown(*this); }
 
 void UIControl::fireCooldown() {
   if (!play_animation) return;

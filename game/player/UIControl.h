@@ -125,10 +125,11 @@ class UIControl : public Behaviour {
 
  private:
   void switchWait();
-  // Seam: the squad-mate wake-up wait of a revive runs here.
+  // The squad-mate wake-up wait of a revive (UIControlTake.cpp).
   void wakeUpWait();
-  // Seam: the generator countdown runs here.
+  // The generators' restoration countdown (game/mission/Countdown.cpp).
   void generatorCountdown();
+  void takeAmmo();
   void fireCooldown();
   void reloadWait();
   void followCamera();
