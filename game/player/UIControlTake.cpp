@@ -84,7 +84,12 @@ void UIControl::take() {
 
 void UIControl::takeAmmo() {
   playSound(0);
-  if (GameObject* box = world().find(Ammo_name)) world().destroy(box);
+  if (GameObject* box = world().find(Ammo_name)) {
+    // Gone at once: a box still updating until the end of the frame would offer itself again
+    // and leave the take button showing for a box that no longer exists.
+    box->setActive(false);
+    world().destroy(box);
+  }
   Random& rnd = world().random();
   if (avtomat) {
     // Whatever is in hand: mostly the rifle's reserve, once in 99 the pistol's.
