@@ -4,6 +4,14 @@
 #include "game/frontend/Lang_text.h"
 #include "game/frontend/Language.h"
 #include "game/mission/generate.h"
+#include "game/frontend/Locks.h"
+#include "game/frontend/Log.h"
+#include "game/frontend/LookCamera.h"
+#include "game/frontend/MainMenu.h"
+#include "game/mission/Final.h"
+#include "game/mission/Mission.h"
+#include "game/mission/Mission_end.h"
+#include "game/mission/holicopter.h"
 #include "game/monsters/EnemuCreate.h"
 #include "game/monsters/Monster.h"
 #include "game/monsters/MonsterAttack.h"
@@ -41,6 +49,16 @@ void registerGameTypes(TypeRegistry& r) {
   r.add<generate>();
   r.add<Language>();
   r.add<Lang_text>();
+  r.add<Mission>();
+  r.add<Mission_end>();
+  r.add<Final>();
+  r.add<holicopter>();
+  r.add<MainMenu>();
+  r.add<LookCamera>();
+  r.add<frontend::Log>();
+  r.add<LockMenu>();
+  r.add<DeleteLock>();
+  r.add<Menu_All_Kill>();
 }
 
 const TypeRegistry& productTypes() {
