@@ -272,6 +272,9 @@ void SceneStager::readDocument(const Json& doc, const std::string& label, const 
     } else if (k == "objects") {
       if (!v.is_array()) throw SceneError(kl, "expected an array of objects");
       for (size_t i = 0; i < v.size(); ++i) p.objects.emplace_back(v[i], kl.at(i));
+    } else if (k == "patches") {
+      if (!v.is_array()) throw SceneError(kl, "expected an array of patches");
+      for (size_t i = 0; i < v.size(); ++i) p.patches.emplace_back(v[i], kl.at(i));
     } else {
       throw SceneError(kl, "unknown key '" + k + "'");
     }
@@ -308,7 +311,49 @@ void SceneStager::finish(StagedScene& out, Pending& p) {
   }
   out.objects.reserve(p.objects.size());
   for (auto& [def, loc] : p.objects) out.objects.push_back(stageObject(def, loc, p));
+  for (auto& [def, loc] : p.patches) applyPatch(out.objects, def, loc, p);
   for (auto& o : out.objects) linkParents(o, nullptr);
+}
+
+// A patch changes an object that an included file defines, as a template's use overrides
+// the template: {"path": "/Player", "active": false, "components": [...], "children": [...]}.
+// The path is absolute, "Name[k]" picks the k-th of same-named siblings; the name stays.
+void SceneStager::applyPatch(std::vector<StagedObject>& objects, const Json& patch, const SourceLoc& loc,
+                             Pending& p) {
+  if (!patch.is_object()) throw SceneError(loc, "expected an object");
+  auto pj = patch.find("path");
+  if (pj == patch.end()) throw SceneError(loc, "a patch needs a \"path\"");
+  const std::string path = readString(*pj, loc.at("path"), "an object path");
+  if (path.size() < 2 || path[0] != '/') throw SceneError(loc.at("path"), "expected an absolute path (\"/A/B\")");
+  std::vector<StagedObject>* level = &objects;
+  StagedObject* target = nullptr;
+  for (size_t start = 1; start <= path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string name = path.substr(start, end - start);
+    size_t nth = 0;
+    if (auto open = name.rfind('['); open != std::string::npos && name.back() == ']') {
+      const std::string digits = name.substr(open + 1, name.size() - open - 2);
+      if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+        throw SceneError(loc.at("path"), "bad sibling index in '" + name + "'");
+      nth = std::stoul(digits);
+      name.resize(open);
+    }
+    target = nullptr;
+    for (StagedObject& o : *level)
+      if (o.name == name && nth-- == 0) {
+        target = &o;
+        break;
+      }
+    if (!target) throw SceneError(loc.at("path"), "no object at '" + path + "' to patch");
+    level = &target->children;
+    start = end + 1;
+  }
+  Json def = patch;
+  def.erase("path");
+  if (def.contains("name") || def.contains("template"))
+    throw SceneError(loc, "a patch changes an object; it cannot rename it or give it a template");
+  applyDefinition(*target, def, loc, p);
 }
 
 const StagedObject& SceneStager::resolveTemplate(const std::string& name, const SourceLoc& usedAt, Pending& p) {

@@ -91,6 +91,7 @@ class SceneStager {
   struct Pending {
     std::map<std::string, RawTemplate> templates;
     std::vector<std::pair<Json, SourceLoc>> objects;
+    std::vector<std::pair<Json, SourceLoc>> patches;  // in reading order: includes first
     std::set<std::string> included;  // canonical paths already read
     std::vector<std::string> stack;  // canonical paths being read, for cycles
     std::vector<std::string> stackLabels;
@@ -105,6 +106,7 @@ class SceneStager {
   void applyDefinition(StagedObject& o, const Json& def, const SourceLoc& loc, Pending& p);
   void applyComponents(StagedObject& o, const Json& list, const SourceLoc& loc);
   void applyChildren(StagedObject& o, const Json& list, const SourceLoc& loc, Pending& p);
+  void applyPatch(std::vector<StagedObject>& objects, const Json& patch, const SourceLoc& loc, Pending& p);
   const StagedObject& resolveTemplate(const std::string& name, const SourceLoc& usedAt, Pending& p);
 
   const TypeRegistry& types_;
