@@ -11,7 +11,7 @@
 #include "game/frontend/MainMenu.h"
 #include "game/monsters/EnemuCreate.h"
 #include "game/player/UIControl.h"
-#include "tests/support/TextTableStandIn.h"
+#include "tests/support/TextTable.h"
 
 namespace outpost::test {
 

@@ -16,7 +16,7 @@
 #include "game/mission/Mission_end.h"
 #include "game/mission/holicopter.h"
 #include "game/player/UIControl.h"
-#include "tests/support/TextTableStandIn.h"
+#include "tests/support/TextTable.h"
 
 namespace outpost::test {
 

@@ -1,7 +1,6 @@
 #pragma once
-// Worlds for the front end's and the mission's tests. They read the localised text table of
-// the object "Language"; when the product registers no `Language` behaviour yet, a stand-in
-// of the same name holds a table whose rows carry the English texts the tests compare.
+// Worlds for the front end's and the mission's tests, which read the localised text table of
+// the object "Language": the English rows they compare, and the object for a test scene.
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,15 +11,6 @@
 #include "tests/support/TestWorld.h"
 
 namespace outpost::test {
-
-namespace standin {
-class Language : public Behaviour {
-  OUTPOST_COMPONENT(Language, Behaviour)
- public:
-  std::vector<std::string> text;
-};
-inline void Language::reflect(TypeBuilder<Language>& b) { b.field("text", &Language::text); }
-}  // namespace standin
 
 // The English rows the readers take (the others read "row N"), 53 rows.
 inline std::vector<std::string> englishRows() {
@@ -51,19 +41,8 @@ inline std::vector<std::string> englishRows() {
   return rows;
 }
 
-inline const TypeRegistry& typesWithTextTable() {
-  static const TypeRegistry types = [] {
-    TypeRegistry r;
-    registerEngineTypes(r);
-    registerGameTypes(r);
-    if (!r.find("Language")) r.add<standin::Language>();
-    return r;
-  }();
-  return types;
-}
-
-// The JSON of the object "Language" for a test scene: the English table either way (the
-// product's behaviour builds it from "Lang", which a fresh store reads as English).
+// The JSON of the object "Language" for a test scene. Its behaviour builds the table for
+// "Lang" when it starts, and a fresh store reads as English.
 inline std::string languageObject() {
   Json rows = englishRows();
   return R"({"name": "Language", "components": [{"type": "Language", "text": )" + rows.dump() + "}]}";
@@ -71,11 +50,7 @@ inline std::string languageObject() {
 
 inline std::unique_ptr<World> makeTextWorld(const std::string& contentRoot = sourcePath("content"),
                                             uint64_t seed = 1) {
-  auto w = std::make_unique<World>(typesWithTextTable(), seed);
-  EngineOptions o;
-  o.contentRoot = contentRoot;
-  installEngine(*w, o);
-  return w;
+  return makeWorld(contentRoot, seed);
 }
 
 }  // namespace outpost::test
