@@ -477,6 +477,10 @@ int runWindowedClient(int argc, char** argv) {
       if (auto* q = world.system<QualitySettings>()) report.j["qualityName"] = q->current().name;
       report.j["frameTime"] = stats.summary();
       report.j["drawCalls"] = renderer.drawCalls();
+      // Characters some text asked for that no installed font has: drawn as boxes.
+      Json undrawn = Json::array();
+      for (char32_t cp : renderer.text().undrawn()) undrawn.push_back(static_cast<unsigned>(cp));
+      report.j["undrawnCharacters"] = undrawn;
       Json watched = Json::object();
       for (const std::string& path : opt.watch) {
         GameObject* o = world.findPath(path);

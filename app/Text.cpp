@@ -119,6 +119,8 @@ int TextSystem::faceFor(char32_t cp, bool bold, int pixelSize) {
   if (primary && !isCjk(cp) && TTF_GlyphIsProvided32(primary, cp)) return latin;
   TTF_Font* fallback = font(cjk, pixelSize);
   if (fallback && TTF_GlyphIsProvided32(fallback, cp)) return cjk;
+  if (primary && TTF_GlyphIsProvided32(primary, cp)) return latin;  // a CJK-range sign only the Latin face has
+  undrawn_.insert(cp);
   return primary ? latin : cjk;
 }
 

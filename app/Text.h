@@ -4,6 +4,7 @@
 // and drawn as quads, so texts that change every frame (timers, counters) cost no uploads.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -46,6 +47,8 @@ class TextSystem {
                                 int valign, bool wrap);
   // Code points no loaded font has a glyph for.
   std::vector<char32_t> missingGlyphs(const std::string& text);
+  // Code points laid out so far that no font could draw (they show as the font's blank box).
+  const std::set<char32_t>& undrawn() const { return undrawn_; }
 
  private:
   struct Glyph {
@@ -69,6 +72,7 @@ class TextSystem {
   std::map<std::pair<int, int>, TTF_Font*> fonts_;
   std::map<std::tuple<int, int, char32_t>, Glyph> glyphs_;
   std::vector<std::unique_ptr<Page>> pages_;
+  std::set<char32_t> undrawn_;
   bool ttfStarted_ = false;
 };
 

@@ -205,5 +205,26 @@ TEST_F(WindowTest, ScriptedTouchAndWalkKeysMoveThePlayerOfTheArena) {
   }
 }
 
+
+// One label in each script the game's languages use: each is drawn with real glyphs. A
+// character no font has is drawn as the font's box, which the client reports; the label in a
+// private-use character shows that the report sees it.
+TEST_F(WindowTest, EveryScriptOfTheLanguagesIsDrawnWithGlyphs) {
+  REQUIRE_XVFB();
+  ClientRun r = run({"--scene", "scripts", "--frames", "2", "--screenshot", file("scripts.png")});
+  ASSERT_EQ(r.status, 0) << r.output;
+  ASSERT_TRUE(r.report.contains("undrawnCharacters")) << r.output;
+  EXPECT_EQ(r.report["undrawnCharacters"], nlohmann::json::array({0xE000})) << r.report.dump();
+  Image img = readPng(file("scripts.png"));
+  const char* labels[] = {"Latin", "Cyrillic", "Japanese", "Korean"};
+  for (int i = 0; i < 4; ++i) {
+    // Label i spans x 20..720 and y 20 + 80 i .. 80 + 80 i from the top.
+    int ink = 0;
+    for (int y = 20 + 80 * i; y < 80 + 80 * i; ++y)
+      for (int x = 20; x < 720; ++x) ink += img.at(x, y)[0] > 200 && img.at(x, y)[2] > 200;
+    EXPECT_GT(ink, 600) << labels[i];
+  }
+}
+
 }  // namespace
 }  // namespace outpost::test
