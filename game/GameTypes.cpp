@@ -21,12 +21,17 @@
 #include "game/movement/PlayerCameraController.h"
 #include "game/movement/ViewController.h"
 #include "game/player/AddAmmo.h"
+#include "game/movement/Shagi_derevo.h"
+#include "game/movement/shagi.h"
 #include "game/player/HeathController.h"
 #include "game/player/ShotAim.h"
 #include "game/player/UIControl.h"
 #include "game/player/WaterDie.h"
 #include "game/player/Weapon.h"
 #include "game/player/WeaponSway.h"
+#include "game/squad/AIMain.h"
+#include "game/squad/AIPos.h"
+#include "game/squad/ShowDescription.h"
 
 namespace outpost {
 
@@ -59,6 +64,11 @@ void registerGameTypes(TypeRegistry& r) {
   r.add<LockMenu>();
   r.add<DeleteLock>();
   r.add<Menu_All_Kill>();
+  r.add<AIMain>();
+  r.add<AIPos>();
+  r.add<ShowDescription>();
+  r.add<shagi>();
+  r.add<Shagi_derevo>();
 }
 
 const TypeRegistry& productTypes() {

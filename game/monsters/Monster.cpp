@@ -9,13 +9,6 @@
 
 namespace outpost {
 
-Json FieldTraits<RaycastHit>::toJson(const RaycastHit& h) {
-  return Json{{"collider", referenceToJson(h.gameObject())},
-              {"distance", h.distance},
-              {"point", vecToJson(h.point)},
-              {"normal", vecToJson(h.normal)}};
-}
-
 void Monster::reflect(TypeBuilder<Monster>& b) {
   b.field("agent", &Monster::agent)
       .field("GLAZA", &Monster::GLAZA)

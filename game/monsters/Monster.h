@@ -8,23 +8,13 @@
 #include <string>
 
 #include "engine/core/Core.h"
-#include "engine/physics/Physics.h"
+#include "engine/physics/RaycastHitField.h"
 
 namespace outpost {
 
 class AudioSource;
 class NavMeshAgent;
 class MonsterAttack;
-
-// The last sight-ray hit as the console prints it; never set from a scene file.
-template <>
-struct FieldTraits<RaycastHit> : PlainCopy<RaycastHit> {
-  static const char* typeName() { return "RaycastHit"; }
-  static Json toJson(const RaycastHit& h);
-  static void fromJson(RaycastHit&, const Json&, const LoadContext&) {
-    throw FieldError("a ray-cast result is read-only");
-  }
-};
 
 class Monster : public Behaviour {
   OUTPOST_COMPONENT(Monster, Behaviour)

@@ -3,21 +3,15 @@
 #include "engine/present/Animator.h"
 #include "game/player/Lookup.h"
 #include "game/player/UIControl.h"
+#include "game/squad/AIMain.h"
 
 namespace outpost {
 
-SquadMate::SquadMate(GameObject& o) : object_(o) {
-  Component* c = o.getComponent("AIMain");
-  const FieldInfo* f = c ? c->typeInfo().findField("My_HP") : nullptr;
-  if (f) {
-    brain_ = c;
-    field_ = f;
-  }
-}
+SquadMate::SquadMate(GameObject& o) : object_(o), brain_(o.getComponent<AIMain>()) {}
 
-float SquadMate::hp() const { return field_->get(*brain_).get<float>(); }
+float SquadMate::hp() const { return brain_->My_HP; }
 
-void SquadMate::setHp(float hp) { field_->set(*brain_, Json(hp), LoadContext(object_.world(), &object_)); }
+void SquadMate::setHp(float hp) { brain_->My_HP = hp; }
 
 void SquadMate::showPulse(World& w, float hp) const {
   const char* state = nullptr;

@@ -1,13 +1,14 @@
 #pragma once
-// What a monster needs of a squad mate it targets: the health `My_HP` of its brain `AIMain`
-// and the mate's pulse on the hub. The squad brain is reached by its registered name, so the
-// monsters do not depend on the squad's headers. An object tagged as a squad mate that carries
-// no such brain is seen and pursued like one but has no health to lower.
+// What a monster needs of a squad mate it targets: the health `My_HP` of his brain `AIMain`
+// and his pulse on the hub. An object tagged as a squad mate that carries no such brain is
+// seen and pursued like one but has no health to lower.
 #include <string>
 
 #include "engine/core/Core.h"
 
 namespace outpost {
+
+class AIMain;
 
 class SquadMate {
  public:
@@ -21,8 +22,7 @@ class SquadMate {
 
  private:
   GameObject& object_;
-  Component* brain_ = nullptr;
-  const FieldInfo* field_ = nullptr;
+  AIMain* brain_ = nullptr;
 };
 
 }  // namespace outpost
