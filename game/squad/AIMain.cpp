@@ -63,13 +63,13 @@ void AIMain::reflect(TypeBuilder<AIMain>& b) {
 }
 
 int AIMain::formationPoint(int r) {
+  if (r == 0 || r == 100) return -1;  // the target stays
   if (r >= 101) return 5;
   if (r >= 81 && r <= 99) return 0;
   if (r >= 61 && r <= 80) return 1;
   if (r >= 41) return 2;
   if (r >= 21) return 3;
-  if (r >= 1) return 4;
-  return -1;  // 0 and 100
+  return 4;
 }
 
 void AIMain::Start() {

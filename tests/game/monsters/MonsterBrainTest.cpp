@@ -1,5 +1,6 @@
 // The monster brain: the sight ray that switches the target to a squad mate, the stun that
-// later head shots do not extend, and the blows that its strike range turns on.
+// later head shots do not extend, and the blows that its strike range turns on. What it does to
+// a squad mate it strikes is tested with the real squad in tests/game/squad.
 #include "engine/physics/Collider.h"
 #include "engine/present/AudioSource.h"
 #include "tests/game/monsters/MonsterFixture.h"
@@ -8,83 +9,6 @@ namespace outpost::test {
 namespace {
 
 using MonsterBrain = MonsterLevel;
-
-// A stand-in for the squad-mate brain: a monster reaches it only by its type name and `My_HP`.
-class AIMain : public Behaviour {
-  OUTPOST_COMPONENT(AIMain, Behaviour)
- public:
-  float My_HP = 100;
-};
-void AIMain::reflect(TypeBuilder<AIMain>& b) { b.field("My_HP", &AIMain::My_HP); }
-
-const TypeRegistry& typesWithSquadBrain() {
-  static const TypeRegistry types = [] {
-    TypeRegistry r;
-    registerEngineTypes(r);
-    registerGameTypes(r);
-    r.add<AIMain>();
-    return r;
-  }();
-  return types;
-}
-
-// A monster at the origin looking along +z at a squad mate `z` units ahead; the player far behind.
-class SquadTarget : public MonsterLevel {
- protected:
-  void loadMate(const std::string& name, float z, float hp) {
-    types = &typesWithSquadBrain();
-    load(monsterAt("M", {0, 0, 0}) + R"(, {"name": ")" + name + R"(", "tag": "AIFriends", "position": [0, 1.72, )" +
-         std::to_string(z) + R"(], "components": [{"type": "SphereCollider", "radius": 0.5},
-         {"type": "AIMain", "My_HP": )" +
-         std::to_string(hp) + "}]}");
-    obj("/Player").transform().setPosition({0, 1, -40});
-    for (const char* p : {"/UI/J_pulse", "/UI/M_pulse", "/UI/D_pulse"}) obj(p).getComponent<Animator>()->Play("before");
-  }
-  AIMain& mate(const std::string& name) const { return *obj("/" + name).getComponent<AIMain>(); }
-};
-
-TEST_F(SquadTarget, StrikingAMateWearsHimDownAndShowsHisPulseBand) {
-  struct Case {
-    const char* name;
-    float hp;           // before the frame; a frame of 0.25 s takes 2.5
-    const char* pulse;  // the indicator of that name afterwards ("before": untouched)
-    bool backToPlayer;
-  };
-  for (Case c : {Case{"John", 102.5f, "pulse", false}, Case{"John", 100, "before", false},
-                 Case{"Mike", 82.5f, "Pulse_Attention", false}, Case{"Mike", 32.5f, "Pulse_Attention", false},
-                 Case{"Doni", 32, "Pulse_Danger", false}, Case{"John", 2.5f, "Pulse_Danger", true},
-                 Case{"John", 1, "before", true}, Case{"Doni", 0, "before", true}, Case{"Bob", 50, "", false}}) {
-    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.hp));
-    loadMate(c.name, 3, c.hp);
-    step(1, 0.25f);
-    Monster& m = brain("M");
-    EXPECT_EQ(mate(c.name).My_HP, c.hp - 2.5f);
-    EXPECT_TRUE(m.stoped);
-    EXPECT_EQ(state("/M/Model"), "Attack");
-    EXPECT_FALSE(attack("M").now_attack);  // a mate is wounded by the brain, never by blows
-    EXPECT_EQ(m.AIFriends, !c.backToPlayer);
-    EXPECT_EQ(m.player.get(), c.backToPlayer ? &obj("/Player") : &obj(std::string("/") + c.name));
-    for (const char* who : {"John", "Mike", "Doni"})
-      EXPECT_EQ(state(std::string("/UI/") + who[0] + "_pulse"), who == std::string(c.name) ? c.pulse : "before") << who;
-  }
-}
-
-TEST_F(SquadTarget, PursuitLeavesAMateFelledElsewhereForThePlayer) {
-  loadMate("Mike", 20, 50);
-  step(1, 0.25f);
-  Monster& m = brain("M");
-  ASSERT_TRUE(m.AIFriends);
-  EXPECT_FALSE(m.stoped);
-  EXPECT_EQ(mate("Mike").My_HP, 50);  // out of reach: untouched
-
-  // Another monster fells him; a fallen mate's collider is off, so the eyes look through him.
-  mate("Mike").My_HP = -3;
-  obj("/Mike").getComponent<SphereCollider>()->setEnabled(false);
-  step(1, 0.25f);
-  EXPECT_FALSE(m.AIFriends);
-  EXPECT_EQ(m.player.get(), &obj("/Player"));
-  EXPECT_EQ(mate("Mike").My_HP, -3);
-}
 
 TEST_F(MonsterBrain, GroansAfter15SecondsThenAtAWholeRandomInterval) {
   load(monsterAt("M", {0, 0, 0}));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/present/Animator.h"
@@ -32,8 +33,9 @@ class MonsterLevel : public ::testing::Test {
     } else {
       world = makeWorld(sourcePath("tests/game/monsters/fixtures"), seed);
     }
-    std::string json = R"({"format": 1, "name": "fixture", "include": ["hub.json", ")" +
-                       sourcePath("content/templates/monster.json") + R"("], "objects": [)" + objects + "]}";
+    std::string includes = R"("hub.json", ")" + sourcePath("content/templates/monster.json") + R"(")";
+    for (const std::string& f : extraIncludes) includes += R"(, ")" + f + R"(")";
+    std::string json = R"({"format": 1, "name": "fixture", "include": [)" + includes + R"(], "objects": [)" + objects + "]}";
     SceneResult r = world->require<SceneLoader>().loadFromString(json, "fixture");
     ASSERT_TRUE(r.ok) << r.error;
   }
@@ -68,6 +70,8 @@ class MonsterLevel : public ::testing::Test {
       EXPECT_NE(e.level, LogLevel::Error) << "frame " << e.frame << ": " << e.text;
   }
 
+  // Further scene files the next load includes (absolute, or relative to the fixture folder).
+  std::vector<std::string> extraIncludes;
   // The type registry of the next load, when a test needs types the product lacks; it must
   // outlive the world.
   const TypeRegistry* types = nullptr;
