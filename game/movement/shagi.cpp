@@ -18,8 +18,9 @@ void shagi::Start() { startCoroutine(steps()); }
 
 Coroutine shagi::steps() {
   while (true) {
-    if (controller->isGrounded() && controller->velocity().magnitude() > kStepAbove) {
-      const List<AudioClipRef>& set = derevo ? MostWater : Shagi;
+    const List<AudioClipRef>& set = derevo ? MostWater : Shagi;
+    // A scene that gives no step sounds for the ground he is on walks silently.
+    if (!set.empty() && controller->isGrounded() && controller->velocity().magnitude() > kStepAbove) {
       const int last = static_cast<int>(set.size()) - 1;
       fonMusic->clip = set[world().random().range(0, last)];
       fonMusic->PlayOneShot(fonMusic->clip);
