@@ -36,19 +36,6 @@ int badOption(const std::string& why) {
   return 2;
 }
 
-// Without --content: ./content when it is there, else the content folder of the source tree
-// beside the build folder the binary sits in, so that the binary runs from anywhere.
-std::string defaultContentRoot() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (fs::is_directory("content", ec)) return "content";
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
-      if (fs::is_directory(dir / "content", ec)) return (dir / "content").string();
-  }
-  return "content";
-}
 
 int runHeadless(const HeadlessOptions& opt) {
   std::ifstream file;
@@ -64,7 +51,8 @@ int runHeadless(const HeadlessOptions& opt) {
 
   outpost::World world(outpost::productTypes(), opt.seed);
   outpost::EngineOptions eo;
-  eo.contentRoot = opt.content.empty() ? defaultContentRoot() : opt.content;
+  eo.contentRoot = opt.content.empty() ? outpost::defaultContentRoot() : opt.content;
+  eo.soundFolders = outpost::defaultSoundFolders();
   eo.prefsFile = opt.prefs.empty() ? outpost::defaultPrefsFile() : opt.prefs;
   eo.echoLog = opt.echoLog;
   try {

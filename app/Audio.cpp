@@ -15,66 +15,6 @@
 #include "engine/present/Camera.h"
 
 namespace outpost::app {
-namespace {
-
-// A tiny deterministic noise source, so placeholders sound the same on every run.
-struct Noise {
-  uint32_t s = 0x12345678u;
-  float next() {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return float(s) / 2147483648.0f - 1.0f;
-  }
-};
-
-Pcm tone(float seconds, float (*f)(float t, Noise& n)) {
-  Pcm p;
-  Noise n;
-  const int count = int(seconds * kMixRate);
-  p.samples.resize(size_t(count));
-  for (int i = 0; i < count; ++i) p.samples[size_t(i)] = std::clamp(f(float(i) / kMixRate, n), -1.0f, 1.0f);
-  return p;
-}
-
-}  // namespace
-
-Pcm synthesizeClip(const std::string& rawName) {
-  std::string name = rawName;
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  auto has = [&](const char* s) { return name.find(s) != std::string::npos; };
-  if (has("shot") || has("fire") || has("shoot"))
-    return tone(0.25f, [](float t, Noise& n) { return n.next() * std::exp(-t * 22.0f) * 0.9f; });
-  if (has("reload"))
-    return tone(0.45f, [](float t, Noise& n) {
-      float a = t < 0.03f ? 1.0f : (t > 0.3f && t < 0.33f ? 1.0f : 0.0f);
-      return n.next() * a * 0.6f;
-    });
-  if (has("groan") || has("monster") || has("zombie"))
-    return tone(1.2f, [](float t, Noise& n) {
-      float f = 70.0f + 12.0f * std::sin(t * 9.0f);
-      float saw = 2.0f * (t * f - std::floor(t * f)) - 1.0f;
-      float env = std::sin(kPi * t / 1.2f);
-      return (saw * 0.5f + n.next() * 0.1f) * env * 0.6f;
-    });
-  if (has("step") || has("shagi"))
-    return tone(0.09f, [](float t, Noise& n) {
-      return (std::sin(2 * kPi * 90.0f * t) * 0.7f + n.next() * 0.3f) * std::exp(-t * 45.0f) * 0.7f;
-    });
-  if (has("hum") || has("generator"))
-    // A whole number of 60 Hz periods, so that it loops without a click.
-    return tone(1.0f, [](float t, Noise&) {
-      return (std::sin(2 * kPi * 60.0f * t) * 0.4f + std::sin(2 * kPi * 120.0f * t) * 0.2f +
-              std::sin(2 * kPi * 180.0f * t) * 0.1f) * 0.5f;
-    });
-  if (has("heart"))
-    return tone(0.8f, [](float t, Noise&) {
-      auto thump = [](float u) { return u < 0 ? 0.0f : std::sin(2 * kPi * 55.0f * u) * std::exp(-u * 28.0f); };
-      return (thump(t) + 0.7f * thump(t - 0.22f)) * 0.9f;
-    });
-  return tone(0.1f, [](float t, Noise&) { return std::sin(2 * kPi * 880.0f * t) * (1.0f - t / 0.1f) * 0.4f; });
-}
-
 std::shared_ptr<const Pcm> loadWav(const std::string& file, std::string& error) {
   SDL_AudioSpec spec;
   uint8_t* buf = nullptr;
@@ -183,9 +123,10 @@ std::shared_ptr<const Pcm> AudioOut::pcmFor(const std::string& name, const std::
   if (!file.empty()) {
     std::string error;
     pcm = loadWav(file, error);
-    if (!pcm) SDL_Log("outpost: cannot read sound %s (%s); a placeholder plays instead", file.c_str(), error.c_str());
+    if (!pcm) SDL_Log("outpost: cannot read sound %s (%s); it stays silent", file.c_str(), error.c_str());
   }
-  if (!pcm) pcm = std::make_shared<Pcm>(synthesizeClip(name));
+  // A clip without a readable file is silent, as the resource store promised the scene.
+  if (!pcm) pcm = std::make_shared<Pcm>();
   cache_[key] = pcm;
   return pcm;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Sound out: an SDL audio device mixing the AudioSystem's voices, with volume, distance
-// attenuation and pan from the main camera. Clips come from their WAV files; a clip without
-// one gets a placeholder synthesized from its name (shot, reload, groan, step, hum,
-// heartbeat; a short blip otherwise). With no audio device the game goes on silently.
+// attenuation and pan from the main camera. Clips come from their WAV files (real recordings
+// or the placeholders the build generates, tools/soundgen); a clip without one is silent.
+// With no audio device the game goes on silently.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -24,8 +24,6 @@ struct Pcm {
   std::vector<float> samples;
 };
 
-// The placeholder for a clip name, by the first pattern the lower-cased name contains.
-Pcm synthesizeClip(const std::string& name);
 // Mono samples at kMixRate, or nullptr when the file cannot be read as WAV.
 std::shared_ptr<const Pcm> loadWav(const std::string& file, std::string& error);
 

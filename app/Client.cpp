@@ -78,17 +78,6 @@ bool parseNumber(const std::string& s, T& out) {
   return !s.empty() && ec == std::errc() && p == s.data() + s.size();
 }
 
-// The same default the console uses: ./content, else the content folder above the binary.
-std::string defaultContentRoot() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (fs::is_directory("content", ec)) return "content";
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec)
-    for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
-      if (fs::is_directory(dir / "content", ec)) return (dir / "content").string();
-  return "content";
-}
 
 std::optional<std::string> parseOptions(int argc, char** argv, ClientOptions& o) {
   for (int i = 1; i < argc; ++i) {
@@ -290,6 +279,7 @@ int runWindowedClient(int argc, char** argv) {
     World world(productTypes(), opt.seed);
     EngineOptions eo;
     eo.contentRoot = opt.content.empty() ? defaultContentRoot() : opt.content;
+    eo.soundFolders = defaultSoundFolders();
     eo.prefsFile = opt.prefs.empty() ? defaultPrefsFile() : opt.prefs;
     eo.echoLog = true;
     try {

@@ -133,7 +133,10 @@ void InputMapper::applyAxes() {
   auto* input = world_.system<InputSystem>();
   if (!input) return;
   input->setAxis("Mouse X", 0);
-  input->setAxis("Mouse Y", lookDelta_.y * kAxisPerPixel);
+  // The orbit camera swings about its right axis by +"Mouse Y", which carries it up over the
+  // target and so tilts the view down. A finger dragged up must tilt the view up, as the
+  // first-person look does, so the axis runs against the drag.
+  input->setAxis("Mouse Y", -lookDelta_.y * kAxisPerPixel);
   lookDelta_ = {};
 }
 

@@ -60,7 +60,8 @@ class InputMapper {
   // Everything held goes up (the window lost focus).
   void releaseAll();
   // Once a frame, before the World steps: sets the pointer axes from the drag of the look-side
-  // fingers since the last call. "Mouse Y" tilts the orbit camera by the vertical drag; "Mouse X"
+  // fingers since the last call. "Mouse Y" tilts the orbit camera by the vertical drag (a drag
+  // up gives a negative value, which tilts the orbit view up); "Mouse X"
   // stays 0, because the look behaviour already turns the player by the horizontal drag and a
   // second, speed-driven turn of the camera about him would part the view from where he walks.
   void applyAxes();

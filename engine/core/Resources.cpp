@@ -37,8 +37,10 @@ AudioClipRef ResourceStore::clip(const std::string& name) {
   if (it != clips_.end()) return it->second;
   auto c = std::make_shared<AudioClip>();
   c->name = name;
-  auto file = root_ / "sounds" / (name + ".wav");
   std::error_code ec;
+  std::filesystem::path file = root_ / "sounds" / (name + ".wav");
+  for (size_t i = 0; i < soundFolders_.size() && !std::filesystem::is_regular_file(file, ec); ++i)
+    file = soundFolders_[i] / (name + ".wav");
   if (std::filesystem::is_regular_file(file, ec)) {
     c->file = std::filesystem::absolute(file, ec).string();
     c->length = wavLengthSeconds(file);

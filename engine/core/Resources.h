@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/Assets.h"
 
@@ -20,8 +21,11 @@ class ResourceStore {
   void setRoot(const std::filesystem::path& root) { root_ = root; }
   const std::filesystem::path& root() const { return root_; }
 
-  // Sounds are looked up as content/sounds/<name>.wav.
+  // Sounds are looked up as content/sounds/<name>.wav, then as <folder>/<name>.wav in each
+  // extra sound folder in turn (the placeholder sounds a build generates).
   AudioClipRef clip(const std::string& name);
+  void setSoundFolders(std::vector<std::filesystem::path> folders) { soundFolders_ = std::move(folders); }
+  const std::vector<std::filesystem::path>& soundFolders() const { return soundFolders_; }
   // Sprites are looked up as content/sprites/<name>.png.
   SpriteRef sprite(const std::string& name);
   // A template object from a file below the content root ("Items/Key" -> content/Items/Key.json),
@@ -34,6 +38,7 @@ class ResourceStore {
  private:
   Log& log_;
   std::filesystem::path root_ = "content";
+  std::vector<std::filesystem::path> soundFolders_;
   std::map<std::string, AudioClipRef> clips_;
   std::map<std::string, SpriteRef> sprites_;
   TemplateLoader templateLoader_;

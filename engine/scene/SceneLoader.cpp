@@ -286,6 +286,7 @@ SceneResult SceneLoader::loadSource(const Source& src) {
 void SceneLoader::validate(const StagedScene& s) {
   World scratch(world_.types());
   scratch.resources().setRoot(contentRoot());
+  scratch.resources().setSoundFolders(world_.resources().soundFolders());
   GameObject* host = scratch.createPrototype("scratch", "scratch");
   std::map<const TypeInfo*, Component*> scratchOf;
   StagedResolver ctx(scratch, s, host);

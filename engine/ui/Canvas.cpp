@@ -6,7 +6,9 @@
 
 namespace outpost {
 
-void Canvas::reflect(TypeBuilder<Canvas>& b) { b.field("sortingOrder", &Canvas::sortingOrder); }
+void Canvas::reflect(TypeBuilder<Canvas>& b) {
+  b.field("sortingOrder", &Canvas::sortingOrder).field("fullScreen", &Canvas::fullScreen);
+}
 void CanvasScaler::reflect(TypeBuilder<CanvasScaler>& b) {
   b.field("referenceResolution", &CanvasScaler::referenceResolution);
   b.field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);

@@ -5,7 +5,11 @@
 // - CanvasScaler: scaling (disabled: one canvas unit is one pixel);
 // - CanvasRaycaster: pointer events (disabled or absent: the layer is drawn but ignores touches).
 // All three sit on the canvas's object. A canvas below another canvas lays out as an element
-// of the outer one; its sortingOrder still orders what is below it.
+// of the outer one; its sortingOrder still orders what is below it. With `fullScreen` set it
+// instead covers the whole screen on its own scale (its own CanvasScaler, else one unit a
+// pixel), origin at the screen centre, while it is still drawn, touched and switched off with
+// the outer canvas: a layer in pixels inside a scaled UI (the on-screen sticks, placed under
+// the finger at screen pixels from the centre).
 //
 // The layer covers the whole screen: its rect is the screen divided by the scale factor, its
 // origin the screen centre. A canvas at the scene root keeps its Transform at the screen
@@ -19,6 +23,7 @@ class Canvas : public Behaviour {
   OUTPOST_COMPONENT(Canvas, Behaviour)
  public:
   int sortingOrder = 0;
+  bool fullScreen = false;
 
   // Canvas units per pixel inverse: screen pixels = canvas units * scaleFactor().
   float scaleFactor() const;
@@ -28,6 +33,8 @@ class Canvas : public Behaviour {
   static Canvas* rootCanvasOf(const GameObject& o);
   static Canvas* nearestCanvasOf(const GameObject& o);
   bool isRoot() const;
+  // A root canvas, or a nested one with `fullScreen`: its rect is the screen's.
+  bool coversScreen() const { return fullScreen || isRoot(); }
 
   void OnEnable() override;
   void OnDisable() override;

@@ -31,23 +31,28 @@ void RectTransform::sync(Vec2 parentSize, Vec2 parentPivot) const {
   applied_ = true;
 }
 
+namespace {
+RectTransform::Layout screenLayout(const Canvas& c) {
+  RectTransform::Layout l;
+  const float s = c.scaleFactor();
+  l.valid = true;
+  l.scale = {s, s};
+  l.size = c.size();
+  l.pivotScreen = {c.world().screenWidth() * 0.5f, c.world().screenHeight() * 0.5f};
+  return l;
+}
+}  // namespace
+
 RectTransform::Layout RectTransform::layoutOf(const GameObject& o) {
-  Layout l;
-  if (auto* c = o.getComponent<Canvas>(); c && Canvas::rootCanvasOf(o) == c) {
-    float s = c->scaleFactor();
-    l.valid = true;
-    l.scale = {s, s};
-    l.size = c->size();
-    l.pivotScreen = {o.world().screenWidth() * 0.5f, o.world().screenHeight() * 0.5f};
-    return l;
-  }
-  if (!o.parent()) return l;
+  if (auto* c = o.getComponent<Canvas>(); c && c->coversScreen()) return screenLayout(*c);
+  if (!o.parent()) return {};
   return layoutChild(o, layoutOf(*o.parent()));
 }
 
 RectTransform::Layout RectTransform::layoutChild(const GameObject& o, const Layout& p) {
   Layout l;
   if (!p.valid) return l;
+  if (auto* c = o.getComponent<Canvas>(); c && c->fullScreen) return screenLayout(*c);
   const Transform& t = o.transform();
   l.valid = true;
   if (auto* rt = o.getComponent<RectTransform>()) {

@@ -28,6 +28,18 @@ void PlayerCameraController::Start() {
   _localPosition = target->inverseTransformPoint(_position());
   _maxDistance = Vec3::distance(_position(), target->position());
   _camOrigin = cam->cullingMask;
+  startOffset_ = _localPosition;
+  startTurn_ = target->rotation().inverse() * transform().rotation();
+  started_ = true;
+}
+
+void PlayerCameraController::OnDisable() {
+  // A target already gone (the scene unloading) leaves nothing to line up with.
+  if (!started_ || !target) return;
+  // Back along the starting direction, at the distance it has now (a wall may have pulled it in).
+  const float d = Vec3::distance(_position(), target->position());
+  const Vec3 along = startOffset_.magnitude() > kEpsilon ? startOffset_.normalized() * d : startOffset_;
+  transform().setPositionAndRotation(target->transformPoint(along), target->rotation() * startTurn_);
 }
 
 void PlayerCameraController::LateUpdate() {

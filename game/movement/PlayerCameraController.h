@@ -3,7 +3,9 @@
 // orbits it by the "Mouse X"/"Mouse Y" axes, pulls in front of obstacles between it and the
 // target and drifts back out afterwards, and hides the player's own model when it comes too
 // close. It runs in LateUpdate, once every Update has moved the target. The orbit state
-// survives a disable: enabled again, the camera resumes from the offset it last had.
+// survives a disable: enabled again, the camera resumes from the offset it last had. While it
+// is disabled (the hub's aiming view) the camera stands in its starting direction and turn from
+// the target, at the distance it had, so no orbit tilt is left on the view through the sights.
 #include "engine/core/Core.h"
 
 namespace outpost {
@@ -28,6 +30,7 @@ class PlayerCameraController : public Behaviour {
 
   void Start() override;
   void LateUpdate() override;
+  void OnDisable() override;
 
   // How far the camera backs out each frame once nothing blocks it, and how close behind it
   // something must be to stop it.
@@ -40,6 +43,10 @@ class PlayerCameraController : public Behaviour {
   void rotateAround(Vec3 point, Vec3 axis, float degrees);
   void orbit();
   void avoidObstacles();
+
+  bool started_ = false;
+  Vec3 startOffset_{};  // the camera's position and rotation at Start, in the target's space
+  Quat startTurn_{};
 };
 
 }  // namespace outpost

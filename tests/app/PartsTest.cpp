@@ -10,7 +10,9 @@
 #include "app/SceneGather.h"
 #include "app/Text.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/present/Camera.h"
 #include "engine/ui/UISystem.h"
+#include "game/movement/PlayerCameraController.h"
 #include "tests/app/PngRead.h"
 #include "tests/support/TestWorld.h"
 
@@ -147,23 +149,20 @@ TEST(FrameScript, NamesTheLineOfAMalformedEvent) {
   EXPECT_THROW(FrameScript::load("/nonexistent/script"), std::runtime_error);
 }
 
-TEST(Audio, PlaceholdersFollowTheClipName) {
-  auto seconds = [](const char* n) { return double(synthesizeClip(n).samples.size()) / kMixRate; };
-  EXPECT_NEAR(seconds("pistol_shot"), 0.25, 0.01);
-  EXPECT_NEAR(seconds("Reload_Avtomat"), 0.45, 0.01);
-  EXPECT_NEAR(seconds("zombie_groan2"), 1.2, 0.01);
-  EXPECT_NEAR(seconds("step_grass"), 0.09, 0.01);
-  EXPECT_NEAR(seconds("generator_hum"), 1.0, 0.01);
-  EXPECT_NEAR(seconds("heartbeat"), 0.8, 0.01);
-  EXPECT_NEAR(seconds("radio_1"), 0.1, 0.01);
-  for (const char* n : {"shot", "reload", "groan", "step", "hum", "heartbeat", "other"}) {
-    float peak = 0;
-    for (float v : synthesizeClip(n).samples) {
-      ASSERT_LE(std::fabs(v), 1.0f);
-      peak = std::max(peak, std::fabs(v));
-    }
-    EXPECT_GT(peak, 0.1f) << n;
-  }
+// The build's placeholder sounds are plain WAV files: they load at the mixer's rate, and a
+// clip name without a file plays as silence rather than as a made-up noise.
+TEST(Audio, GeneratedPlaceholdersLoadAtTheMixRate) {
+  std::string error;
+  const std::string binary = OUTPOST_BINARY;
+  auto shot = loadWav(binary.substr(0, binary.rfind('/')) + "/sounds/shot_pistol.wav", error);
+  ASSERT_TRUE(shot) << error;
+  EXPECT_NEAR(double(shot->samples.size()) / kMixRate, 0.35, 0.01);
+  float peak = 0;
+  for (float v : shot->samples) peak = std::max(peak, std::fabs(v));
+  EXPECT_GT(peak, 0.5f);
+  EXPECT_LE(peak, 1.0f);
+  EXPECT_FALSE(loadWav("/nonexistent/clip.wav", error));
+  EXPECT_FALSE(error.empty());
 }
 
 TEST(Audio, DistanceQuietensAndSidePans) {
@@ -273,13 +272,38 @@ TEST_F(InputMapping, PointerAxesFollowOnlyTheLookHalf) {
   mapper->mouseButton(3, true, {700, 300});
   mapper->mouseMove({740, 320});
   frame();
-  EXPECT_FLOAT_EQ(input.getAxis("Mouse Y"), 20 * InputMapper::kAxisPerPixel);
+  EXPECT_FLOAT_EQ(input.getAxis("Mouse Y"), -20 * InputMapper::kAxisPerPixel);  // up the screen: see below
   EXPECT_EQ(input.getAxis("Mouse X"), 0.0f);
   frame();  // no motion since: the axes fall back to rest
   EXPECT_EQ(input.getAxis("Mouse Y"), 0.0f);
   mapper->key("w", false);
   frame();
   EXPECT_EQ(input.getAxis("Mouse Y"), 0.0f);
+}
+
+// Dragging up looks up in the orbit view too: a finger (or the right-button drag standing in
+// for one) moved up the screen tilts the orbit camera's view upward, down tilts it down.
+TEST_F(InputMapping, DraggingUpTiltsTheOrbitViewUp) {
+  for (float dy : {60.0f, -60.0f}) {
+    SCOPED_TRACE(dy);
+    SetUp();
+    GameObject* target = world->createObject("Target");
+    target->transform().setPosition({0, 1, 0});
+    GameObject* rig = world->createObject("Rig");
+    rig->transform().setPosition({0, 1, -3});
+    auto* orbit = rig->addComponent<PlayerCameraController>();
+    orbit->cam = rig->addComponent<Camera>();
+    orbit->target = &target->transform();
+    world->step(1.0f / 60);
+    mapper->mouseButton(3, true, {700, 300});
+    for (int i = 1; i <= 6; ++i) {
+      mapper->mouseMove({700, 300 + dy * float(i) / 6});
+      mapper->applyAxes();
+      world->step(1.0f / 60);
+    }
+    const float lookUp = rig->transform().forward().y;
+    EXPECT_GT(dy > 0 ? lookUp : -lookUp, 0.1f);
+  }
 }
 
 TEST_F(InputMapping, ScreenFingersGetSmallIdsClearOfTheDesktopOnes) {

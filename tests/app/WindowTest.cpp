@@ -51,7 +51,8 @@ class WindowTest : public ::testing::Test {
   // leak-checked by the in-process tests.
   ClientRun run(const std::vector<std::string>& args, bool display = true,
                 const std::string& content = sourcePath("tests/app/fixtures")) {
-    std::string cmd = display ? "xvfb-run -a -s '-screen 0 1280x720x24' " : "";
+    // A virtual screen large enough for every window size the tests open.
+    std::string cmd = display ? "xvfb-run -a -s '-screen 0 2000x2000x24' " : "";
     cmd += "env ";
     if (!display) cmd += "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ";
     cmd += "LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 ";
@@ -98,6 +99,21 @@ TEST_F(WindowTest, ScenePictureIsLitShadedAndNotBlank) {
   EXPECT_GT(shades.size(), 200u);
   // The sky above and the ground below are different things.
   EXPECT_NE(img.at(640, 20), img.at(640, 700));
+}
+
+// A normal start of the game finds every sound its scenes name (the build's placeholders) and,
+// on a machine without a sound device, says so once and lets nothing else speak for it.
+TEST_F(WindowTest, AStartOfTheGameLogsNoMissingSound) {
+  REQUIRE_XVFB();
+  ClientRun r = run({"--frames", "3"}, true, sourcePath("content"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("not found"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
+  size_t mentions = 0;
+  for (size_t at = r.output.find("no sound device"); at != std::string::npos;
+       at = r.output.find("no sound device", at + 1))
+    ++mentions;
+  EXPECT_EQ(mentions, r.report.value("audio", true) ? 0u : 1u) << r.output;
 }
 
 TEST_F(WindowTest, UiElementsAreDrawnWhereTheirRectsSay) {

@@ -77,3 +77,41 @@ TEST_F(LayoutTest, LocalPositionAndAnchoredPositionAreOnePlace) {
 
 }  // namespace
 }  // namespace outpost
+
+namespace outpost::test {
+namespace {
+
+// A full-screen layer inside a scaled canvas: one unit a pixel, origin at the screen centre,
+// so an element placed at (x - W/2, y - H/2) lands with its pivot under the screen point
+// (x, y) at any screen size, while the scaled canvas around it keeps its own units.
+TEST(FullScreenLayer, UnitsArePixelsFromTheScreenCentreInsideAScaledCanvas) {
+  for (Vec2 screen : {Vec2{1920, 1080}, Vec2{1280, 720}, Vec2{720, 1280}, Vec2{800, 600}}) {
+    SCOPED_TRACE(screen.x);
+    auto w = makeWorld();
+    w->setScreenSize(int(screen.x), int(screen.y));
+    GameObject* ui = w->createObject("UI");
+    ui->addComponent<Canvas>();
+    ui->addComponent<CanvasScaler>()->referenceResolution = {1920, 1080};
+    GameObject* layer = w->createObject("Layer", ui);
+    layer->addComponent<Canvas>()->fullScreen = true;
+    GameObject* stick = w->createObject("Stick", layer);
+    stick->addComponent<RectTransform>()->sizeDelta = {200, 200};
+    GameObject* scaled = w->createObject("Scaled", ui);
+    scaled->addComponent<RectTransform>()->sizeDelta = {200, 200};
+    const Vec2 touch{screen.x * 0.2f, screen.y * 0.3f};
+    stick->getComponent<RectTransform>()->screenRect();  // laid out once, as in a running scene
+    stick->transform().setLocalPosition({touch.x - float(int(screen.x) / 2), touch.y - float(int(screen.y) / 2), 0});
+    const Rect r = stick->getComponent<RectTransform>()->screenRect();
+    EXPECT_NEAR(r.x + r.width / 2, touch.x, 1.0f);
+    EXPECT_NEAR(r.y + r.height / 2, touch.y, 1.0f);
+    EXPECT_NEAR(r.width, 200, 1e-3);
+    const float scale = screen.x / 1920;  // the scaler matches the width
+    EXPECT_NEAR(scaled->getComponent<RectTransform>()->screenRect().width, 200 * scale, 1e-2);
+    // Switched off with the outer canvas: nothing of it is drawn.
+    ui->getComponent<Canvas>()->setEnabled(false);
+    EXPECT_TRUE(w->require<UISystem>().buildDrawList().empty());
+  }
+}
+
+}  // namespace
+}  // namespace outpost::test

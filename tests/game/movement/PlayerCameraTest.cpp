@@ -138,5 +138,23 @@ TEST_F(Orbit, OffsetSurvivesADisable) {
   EXPECT_NEAR(distance(), 1.45f, 1e-3);  // resumes from the offset it had, then backs out
 }
 
+// The hub disables the orbit for the aiming view: the tilt the orbit gave goes with it (the
+// view looks where the target looks), and comes back when the orbit is enabled again.
+TEST_F(Orbit, TheTiltDoesNotStayOnTheViewWhileDisabled) {
+  axis("Mouse Y", -1);
+  for (int i = 0; i < 6; ++i) w->step(kDt);
+  axis("Mouse Y", 0);
+  const float tilted = rig->transform().forward().y;
+  ASSERT_GT(tilted, 0.2f);  // looking up at the target from below
+  pcc->setEnabled(false);
+  w->step(kDt);
+  EXPECT_NEAR(rig->transform().forward().y, 0, 1e-4);
+  EXPECT_NEAR(rig->transform().position().y, 1, 1e-4);
+  EXPECT_NEAR(distance(), 4, 1e-3);
+  pcc->setEnabled(true);
+  w->step(kDt);
+  EXPECT_NEAR(rig->transform().forward().y, tilted, 1e-3);
+}
+
 }  // namespace
 }  // namespace outpost::test
