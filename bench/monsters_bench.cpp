@@ -24,7 +24,7 @@ std::unique_ptr<World> arenaWith(int n) {
   EngineOptions o;
   o.contentRoot = std::string(OUTPOST_SOURCE_DIR) + "/content";
   installEngine(*world, o);
-  if (!world->require<SceneLoader>().load("0").ok) return nullptr;
+  if (!world->require<SceneLoader>().load("arena").ok) return nullptr;
   for (auto* s : world->findObjectsOfType<EnemuCreate>()) s->gameObject().setActive(false);
   GameObject* proto = world->prototype("Monster");
   const Vec3 player = world->find("Player")->transform().position();
@@ -63,6 +63,9 @@ BENCHMARK(BM_ArenaFrameMonstersPursuing)
     ->Arg(50)
     ->Arg(100)
     ->Arg(200)
+    ->Arg(400)
+    ->Arg(800)
+    ->Arg(1600)
     ->Iterations(600)
     ->Unit(benchmark::kMillisecond);
 
