@@ -4,13 +4,12 @@ namespace outpost {
 
 void wakeSquadMate(GameObject& mate) {
   Component* brain = mate.getComponent("AIMain");
-  const OpInfo* wake = brain ? brain->typeInfo().findOp("WakeUP", 0) : nullptr;
-  if (!wake) {
+  if (!brain || !brain->typeInfo().findOp("WakeUP", 0)) {
     mate.world().log().warning(mate.path() + " has no AIMain with WakeUP(): the squad mate stays down");
     return;
   }
   brain->setEnabled(true);
-  wake->call(*brain, {});
+  mate.world().invoke(mate, "AIMain.WakeUP", {});
 }
 
 void setSquadFollows(World& w, bool follow) {
