@@ -58,7 +58,7 @@ TEST_F(SquadBrain, ShootsBeyond3UnitsStrikesWithinAndIgnoresBeyond100) {
   for (Case c : {Case{2.5f, true, "Avtomat_ready_Fither", 1, false}, Case{3.5f, true, "Pistol_ready_fire", 1, true},
                  Case{99.5f, true, "Pistol_ready_fire", 1, true}, Case{100.5f, false, "Pistol_wait", 0, false}}) {
     SCOPED_TRACE(c.range);
-    load(mateAt("Mike", 0) + "," + monsterAhead("M", c.range));
+    load(mateAt("Mike", 0) + "," + monsterAhead("M", c.range, 300));  // it outlives a blow
     obj("/Player").transform().setPosition({0, 1, -60});
     pin("Mike");
     readyGun("Mike");
@@ -78,9 +78,9 @@ TEST_F(SquadBrain, ShootsBeyond3UnitsStrikesWithinAndIgnoresBeyond100) {
     }
     // Engaged, the sweep stops with the eyes straight ahead.
     EXPECT_EQ(obj("/Mike/Search").getComponent<Animation>()->enabled(), !c.engaged);
-    // A blow goes through the weapon's close-combat path: a stun and 65 and more.
+    // A blow goes through the weapon's close-combat path: a stun and the damage + 45 and more.
     if (c.range < 3) {
-      EXPECT_LE(obj("/M").getComponent<HeathController>()->health, 35);
+      EXPECT_LE(obj("/M").getComponent<HeathController>()->health, 300 - (gun("Mike").damage + 45));
       EXPECT_TRUE(brain("M").Shot);
     }
   }
