@@ -21,29 +21,30 @@ namespace fs = std::filesystem;
 TEST(MonsterKill, StandingStillTheFirstWaveKillsThePlayer) {
   auto a = outpost::test::strictAnswers(
       outpost::test::readTextFile(fs::path(OUTPOST_SOURCE_DIR) / "tests/e2e/scripts/monster_kill.txt"), 7);
-  ASSERT_EQ(a.size(), 16u) << (a.empty() ? Json() : a.back()).dump();
+  // Answers 1 to 3 send the squad away.
+  ASSERT_EQ(a.size(), 19u) << (a.empty() ? Json() : a.back()).dump();
   for (const Json& answer : a) ASSERT_TRUE(answer["ok"].get<bool>()) << answer.dump();
 
-  EXPECT_LT(a[2]["value"].get<float>(), 0);
-  EXPECT_TRUE(a[3]["object"]["active"].get<bool>());   // btn_D
-  EXPECT_TRUE(a[4]["object"]["active"].get<bool>());   // btnDie
-  EXPECT_FALSE(a[5]["object"]["active"].get<bool>());  // the pulse is hidden
-  EXPECT_FALSE(a[6]["object"]["active"].get<bool>());  // and the fire button
-  EXPECT_EQ(a[7]["state"], "DIE");
-  EXPECT_FALSE(a[8]["value"].get<bool>());
-  EXPECT_FALSE(a[9]["value"].get<bool>());
+  EXPECT_LT(a[5]["value"].get<float>(), 0);
+  EXPECT_TRUE(a[6]["object"]["active"].get<bool>());   // btn_D
+  EXPECT_TRUE(a[7]["object"]["active"].get<bool>());   // btnDie
+  EXPECT_FALSE(a[8]["object"]["active"].get<bool>());  // the pulse is hidden
+  EXPECT_FALSE(a[9]["object"]["active"].get<bool>());  // and the fire button
+  EXPECT_EQ(a[10]["state"], "DIE");
+  EXPECT_FALSE(a[11]["value"].get<bool>());
+  EXPECT_FALSE(a[12]["value"].get<bool>());
 
   int die = 0, blows = 0;
-  for (const Json& e : a[10]["entries"]) {
+  for (const Json& e : a[13]["entries"]) {
     die += e["text"] == "DIE";
     blows += e["text"] == "ATTACK NOW";
   }
   EXPECT_GE(die, 1);
   EXPECT_GT(blows, 6);  // at most 15 a blow: seven at the very least to go below zero
 
-  EXPECT_EQ(a[13]["value"].get<float>(), 100);          // a new hub after the restart
-  EXPECT_FALSE(a[14]["object"]["active"].get<bool>());  // its death screen hidden
-  EXPECT_EQ(a[15]["timeScale"].get<float>(), 1);
+  EXPECT_EQ(a[16]["value"].get<float>(), 100);          // a new hub after the restart
+  EXPECT_FALSE(a[17]["object"]["active"].get<bool>());  // its death screen hidden
+  EXPECT_EQ(a[18]["timeScale"].get<float>(), 1);
 }
 
 }  // namespace
