@@ -1,6 +1,5 @@
 #include "game/mission/Stations.h"
 
-#include <cfenv>
 #include <cmath>
 
 #include "game/mission/generate.h"
@@ -20,12 +19,10 @@ generate* findStation(World& w, int index) {
 }
 
 int roundHalfEven(double v) {
-  // nearbyint follows the rounding mode, which is to-nearest-even unless someone changed it.
-  const int mode = std::fegetround();
-  std::fesetround(FE_TONEAREST);
-  const double r = std::nearbyint(v);
-  std::fesetround(mode);
-  return static_cast<int>(r);
+  double whole = std::floor(v);
+  const double rest = v - whole;  // exact for a float's value
+  if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2) != 0)) whole += 1;
+  return static_cast<int>(whole);
 }
 
 std::string percentText(float status) { return std::to_string(roundHalfEven(status)) + "%"; }
