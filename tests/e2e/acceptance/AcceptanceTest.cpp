@@ -41,6 +41,7 @@ TEST_F(Acceptance, WeaponHeadBodyImpactMissAndRateGate) { check("weapon.txt"); }
 TEST_F(Acceptance, OrbitCameraObstaclesHidingAndLimits) { check("orbit.txt"); }
 TEST_F(Acceptance, WeaponAndHubOperationsByName) { check("operations.txt"); }
 TEST_F(Acceptance, StationsCountdownTakeAndLabels) { check("stations.txt"); }
+TEST_F(Acceptance, SquadSightFallWakeChatterAndStretch) { check("squad.txt"); }
 
 // The expectations above are only as good as the matcher that reads them.
 TEST(ExpectationMatcher, ReadsExpectationsAsPatterns) {
