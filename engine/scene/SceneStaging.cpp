@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/JsonText.h"
+#include "engine/core/Limits.h"
 #include "engine/core/Transform.h"
 
 namespace outpost {
@@ -155,11 +156,21 @@ std::string SceneStager::readFile(const fs::path& file, const std::string& label
 }
 
 Json SceneStager::parse(const std::string& text, const std::string& label) {
+  // The message names where the text stops being JSON, never what it holds: the file may be
+  // anything at all (an absolute include can name any file on the machine).
   try {
     return parseJsonBounded(text);
-  } catch (const Json::exception& e) {
-    // out_of_range as well as parse_error: a number beyond a double (1e400) is refused so.
-    throw SceneError(label + ": not valid JSON: " + e.what());
+  } catch (const Json::parse_error& e) {
+    const size_t pos = std::min(e.byte ? e.byte - 1 : 0, text.size());
+    const auto stop = text.begin() + static_cast<long>(pos);
+    const size_t line = 1 + static_cast<size_t>(std::count(text.begin(), stop, '\n'));
+    const size_t lineStart = pos ? text.rfind('\n', pos - 1) : std::string::npos;
+    const size_t column = pos - (lineStart == std::string::npos ? 0 : lineStart + 1) + 1;
+    throw SceneError(label + ": not valid JSON (at line " + std::to_string(line) + ", column " +
+                     std::to_string(column) + ")");
+  } catch (const Json::exception&) {
+    // out_of_range: a number beyond a double (1e400).
+    throw SceneError(label + ": not valid JSON: a number beyond the range of a double");
   } catch (const JsonTooDeep& e) {
     throw SceneError(label + ": " + e.what());
   }
@@ -221,7 +232,7 @@ StagedObject SceneStager::stageTemplateFile(const fs::path& file) {
   } else {
     StagedObject o;
     if (doc.contains("template")) {
-      o = resolveTemplate(readString(doc["template"], loc.at("template"), "a template name"), loc.at("template"), p);
+      o = instanceOf(readString(doc["template"], loc.at("template"), "a template name"), loc.at("template"), p);
     } else {
       o.name = stem;
     }
@@ -296,6 +307,8 @@ void SceneStager::include(const Json& entry, const SourceLoc& loc, const fs::pat
     throw SceneError(loc, "include cycle: " + chain(p.stackLabels, label));
   // A file reached twice (not in a cycle) contributes once.
   if (!p.included.insert(canon).second) return;
+  if (p.stack.size() > static_cast<size_t>(limits::kMaxIncludeDepth))
+    throw SceneError(loc, "includes nested deeper than " + std::to_string(limits::kMaxIncludeDepth) + " files");
   Json doc = parse(readFile(file, label), label);
   p.stack.push_back(canon);
   p.stackLabels.push_back(label);
@@ -305,14 +318,51 @@ void SceneStager::include(const Json& entry, const SourceLoc& loc, const fs::pat
 }
 
 void SceneStager::finish(StagedScene& out, Pending& p) {
-  for (auto& [name, t] : p.templates) {
-    out.templates[name] = resolveTemplate(name, t.loc, p);
-    linkParents(out.templates[name], nullptr);
-  }
+  for (auto& [name, t] : p.templates) resolveTemplate(name, t.loc, p);
   out.objects.reserve(p.objects.size());
   for (auto& [def, loc] : p.objects) out.objects.push_back(stageObject(def, loc, p));
   for (auto& [def, loc] : p.patches) applyPatch(out.objects, def, loc, p);
   for (auto& o : out.objects) linkParents(o, nullptr);
+  // The resolved templates are not needed for staging any more: moved, not copied.
+  for (auto& [name, t] : p.templates) {
+    StagedObject& placed = out.templates[name] = std::move(*t.resolved);
+    linkParents(placed, nullptr);
+  }
+}
+
+void SceneStager::countObjects(size_t n, const SourceLoc& loc, Pending& p) {
+  if (n > limits::kMaxObjects - p.objectCount)
+    throw SceneError(loc, "the scene would create more than " + std::to_string(limits::kMaxObjects) +
+                              " objects (templates expanded)");
+  p.objectCount += n;
+}
+
+namespace {
+// Height of a staged tree; called only on trees whose parts were checked already, so the
+// recursion is bounded by the hierarchy limit plus one file's own nesting.
+int treeHeight(const StagedObject& o) {
+  int h = 0;
+  for (const auto& c : o.children) h = std::max(h, treeHeight(c));
+  return h + 1;
+}
+size_t treeSize(const StagedObject& o) {
+  size_t n = 1;
+  for (const auto& c : o.children) n += treeSize(c);
+  return n;
+}
+}  // namespace
+
+void SceneStager::checkDepth(const StagedObject& o, const SourceLoc& loc) {
+  if (treeHeight(o) > limits::kMaxHierarchyDepth)
+    throw SceneError(loc, "objects nested deeper than " + std::to_string(limits::kMaxHierarchyDepth) +
+                              " levels (templates expanded)");
+}
+
+StagedObject SceneStager::instanceOf(const std::string& name, const SourceLoc& usedAt, Pending& p) {
+  resolveTemplate(name, usedAt, p);
+  const RawTemplate& t = p.templates.at(name);
+  countObjects(t.size, usedAt, p);
+  return *t.resolved;
 }
 
 // A patch changes an object that an included file defines, as a template's use overrides
@@ -362,18 +412,26 @@ const StagedObject& SceneStager::resolveTemplate(const std::string& name, const 
   RawTemplate& t = it->second;
   if (t.resolved) return *t.resolved;
   if (t.resolving) throw SceneError(usedAt, "template cycle: " + chain(p.resolvingChain, name));
+  if (p.resolvingChain.size() >= static_cast<size_t>(limits::kMaxTemplateDepth))
+    throw SceneError(usedAt, "templates built on templates deeper than " +
+                                 std::to_string(limits::kMaxTemplateDepth) + " levels (from '" +
+                                 p.resolvingChain.front() + "')");
   t.resolving = true;
   p.resolvingChain.push_back(name);
   StagedObject o;
   if (t.def.contains("template")) {
     SourceLoc tl = t.loc.at("template");
-    o = resolveTemplate(readString(t.def["template"], tl, "a template name"), tl, p);
+    o = instanceOf(readString(t.def["template"], tl, "a template name"), tl, p);
+  } else {
+    countObjects(1, t.loc, p);
   }
   o.name = name;
   applyDefinition(o, t.def, t.loc, p);
   o.loc = t.loc;
+  checkDepth(o, t.loc);
   t.resolving = false;
   p.resolvingChain.pop_back();
+  t.size = treeSize(o);
   t.resolved = std::move(o);
   return *t.resolved;
 }
@@ -383,11 +441,14 @@ StagedObject SceneStager::stageObject(const Json& def, const SourceLoc& loc, Pen
   StagedObject o;
   auto t = def.find("template");
   if (t != def.end())
-    o = resolveTemplate(readString(*t, loc.at("template"), "a template name"), loc.at("template"), p);
+    o = instanceOf(readString(*t, loc.at("template"), "a template name"), loc.at("template"), p);
   else if (!def.contains("name"))
     throw SceneError(loc, "an object needs a \"name\"");
+  else
+    countObjects(1, loc, p);
   applyDefinition(o, def, loc, p);
   o.loc = loc;
+  checkDepth(o, loc);
   return o;
 }
 
@@ -511,6 +572,7 @@ void SceneStager::applyChildren(StagedObject& o, const Json& list, const SourceL
     if (j != SIZE_MAX) {
       applyDefinition(o.children[j], c, cl, p);
     } else {
+      countObjects(1, cl, p);
       StagedObject child;
       applyDefinition(child, c, cl, p);
       child.loc = cl;

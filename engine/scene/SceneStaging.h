@@ -87,6 +87,7 @@ class SceneStager {
     SourceLoc loc;
     bool resolving = false;
     std::optional<StagedObject> resolved;
+    size_t size = 0;  // objects in the resolved tree, counted for every copy made of it
   };
   struct Pending {
     std::map<std::string, RawTemplate> templates;
@@ -96,6 +97,7 @@ class SceneStager {
     std::vector<std::string> stack;  // canonical paths being read, for cycles
     std::vector<std::string> stackLabels;
     std::vector<std::string> resolvingChain;  // templates being resolved, for cycles
+    size_t objectCount = 0;                   // staged objects so far, template copies included
   };
 
   void readDocument(const Json& doc, const std::string& label, const std::filesystem::path& dir, StagedScene& out,
@@ -108,6 +110,10 @@ class SceneStager {
   void applyChildren(StagedObject& o, const Json& list, const SourceLoc& loc, Pending& p);
   void applyPatch(std::vector<StagedObject>& objects, const Json& patch, const SourceLoc& loc, Pending& p);
   const StagedObject& resolveTemplate(const std::string& name, const SourceLoc& usedAt, Pending& p);
+  // A copy of a template's tree, counted against the scene's object limit before it is made.
+  StagedObject instanceOf(const std::string& name, const SourceLoc& usedAt, Pending& p);
+  static void countObjects(size_t n, const SourceLoc& loc, Pending& p);
+  static void checkDepth(const StagedObject& o, const SourceLoc& loc);
 
   const TypeRegistry& types_;
   std::filesystem::path root_;

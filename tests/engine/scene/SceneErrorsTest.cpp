@@ -31,6 +31,35 @@ std::string nestedChildren(int levels) {
   return obj(o);
 }
 
+std::string templateChain(int n) {
+  std::string t = R"("T0": {"components": [{"type": "Holder"}]})";
+  for (int i = 1; i < n; ++i) t += ",\"T" + std::to_string(i) + R"(": {"template": "T)" + std::to_string(i - 1) + "\"}";
+  return R"({"format": 1, "templates": {)" + t + R"(}, "objects": [{"template": "T)" + std::to_string(n - 1) + "\"}]}";
+}
+std::string doublingTemplates(int n) {
+  std::string t = R"("D0": {})";
+  for (int i = 1; i <= n; ++i) {
+    std::string prev = "D" + std::to_string(i - 1);
+    t += ",\"D" + std::to_string(i) + R"(": {"children": [{"template": ")" + prev + R"(", "name": "a"}, {"template": ")" +
+         prev + R"(", "name": "b"}]})";
+  }
+  return R"({"format": 1, "templates": {)" + t + R"(}, "objects": [{"template": "D)" + std::to_string(n) + "\"}]}";
+}
+std::string childTemplateChain(int n) {
+  std::string t = R"("N0": {})";
+  for (int i = 1; i < n; ++i)
+    t += ",\"N" + std::to_string(i) + R"(": {"children": [{"template": "N)" + std::to_string(i - 1) + "\"}]}";
+  return R"({"format": 1, "templates": {)" + t + R"(}, "objects": [{"template": "N)" + std::to_string(n - 1) + "\"}]}";
+}
+// A template 100 levels deep, placed 40 levels down.
+std::string deepThroughTemplate() {
+  std::string inner = R"({"name": "C"})";
+  for (int i = 0; i < 99; ++i) inner = R"({"name": "C", "children": [)" + inner + "]}";
+  std::string outer = R"({"template": "Deep", "name": "X"})";
+  for (int i = 0; i < 41; ++i) outer = R"({"name": "O", "children": [)" + outer + "]}";
+  return R"({"format": 1, "templates": {"Deep": )" + inner + R"(}, "objects": [)" + outer + "]}";
+}
+
 const BadCase kBadCases[] = {
     {"not json", "{\"objects\": [", "", "test.json: not valid JSON"},
     {"top not object", "[1, 2]", "", "test.json: /: expected an object"},
@@ -67,7 +96,14 @@ const BadCase kBadCases[] = {
     {"layer beyond a long long", obj(R"({"name": "A", "layer": 18446744073709551615})"), "",
      "/objects/0/layer: expected a whole number"},
     {"number beyond a double", obj(R"({"name": "A", "position": [1e400, 0, 0]})"), "",
-     "test.json: not valid JSON: [json.exception.out_of_range.406] number overflow parsing '1e400'"},
+     "test.json: not valid JSON: a number beyond the range of a double"},
+    {"text that is not JSON", "{\"objects\": [\n  {\"name\": \"A\"},\n  @@@]}", "", "test.json: not valid JSON (at line 3, column 3)"},
+    // Expansion is counted before anything is copied; each limit is one refusal.
+    {"template chain 20,000 deep", templateChain(20000), "", "templates built on templates deeper than 64 levels"},
+    {"templates doubling 24 times", doublingTemplates(24), "",
+     "the scene would create more than 500000 objects (templates expanded)"},
+    {"children made from templates 200 deep", childTemplateChain(200), "", "deeper than 64 levels"},
+    {"hierarchy 141 deep through a template", deepThroughTemplate(), "", "objects nested deeper than 128 levels"},
     {"alignment beyond an int", obj(R"({"name": "A", "components": [{"type": "Text", "alignment": 4294967296}]})"), "",
      "/objects/0/components/0/alignment: text alignment index must be 0 to 8"},
     // Copying a parsed value recurses once a level: deeper text would overflow the stack.
@@ -168,6 +204,37 @@ TEST_F(SceneTest, BrokenSceneListIsReportedWithItsPath) {
   EXPECT_NE(r.error.find("scenes.json: /0/file: expected a non-empty string"), std::string::npos) << r.error;
   // A path still loads without the list.
   EXPECT_TRUE(loader->load("a.json").ok);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace outpost::scenetest
+
+namespace outpost::scenetest {
+namespace {
+
+// An include chain far deeper than any level, and an absolute include of a file that is not
+// JSON: each is one refusal that says where, never what the foreign file holds.
+TEST_F(SceneTest, IncludeChainAndForeignIncludeAreRefusedByWhereNotWhat) {
+  ASSERT_TRUE(loader->load("first").ok);
+  auto dir = std::filesystem::path(::testing::TempDir()) / "outpost_include_chain";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const int files = 200;
+  for (int i = 0; i < files; ++i)
+    std::ofstream(dir / ("inc" + std::to_string(i) + ".json"))
+        << (i + 1 < files ? R"({"include": ["inc)" + std::to_string(i + 1) + R"(.json"]})" : R"({"objects": []})");
+  SceneResult chain = loader->load((dir / "inc0.json").string());
+  EXPECT_FALSE(chain.ok);
+  EXPECT_NE(chain.error.find("includes nested deeper than 32 files"), std::string::npos) << chain.error;
+
+  std::ofstream(dir / "secret.txt") << "SECRET-TOKEN 1234\nmore\n";
+  SceneResult foreign = loadJson(R"({"include": [")" + (dir / "secret.txt").string() + R"("], "objects": []})");
+  EXPECT_FALSE(foreign.ok);
+  EXPECT_NE(foreign.error.find("secret.txt: not valid JSON (at line 1, column 1)"), std::string::npos) << foreign.error;
+  for (const char* leak : {"SECRET", "'S'", "1234", "more"}) EXPECT_EQ(foreign.error.find(leak), std::string::npos) << leak;
+  EXPECT_EQ(world->sceneName(), "first");
+  EXPECT_TRUE(at("/Player"));
   std::filesystem::remove_all(dir);
 }
 
