@@ -61,6 +61,7 @@ class Component : public EngineObject {
   bool started_ = false;
   bool destroyed_ = false;   // OnDestroy ran or removal is pending
   bool enableState_ = false; // OnEnable delivered and no OnDisable since
+  bool hasCoroutines_ = false; // ever started one: only those need looking for when stopped
   int updateSlot_ = -1;      // index in the World's update list
   std::vector<std::string> failedHooks_;  // hooks whose failure was logged (once each); dies with the component
   int lateSlot_ = -1;

@@ -89,6 +89,7 @@ class GameObject final : public EngineObject {
   bool prototype_ = false;
   bool destroyPending_ = false;
   bool movedFlag_ = false;
+  size_t movedSlot_ = 0;  // its place in World::moved_ while movedFlag_ is set
   std::string templateName_;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;

@@ -33,10 +33,7 @@ World::World(const TypeRegistry& types, uint64_t seed)
 
 World::~World() {
   // Systems may hold components; tear the scene down while they still exist.
-  std::vector<GameObject*> rootsCopy;
-  for (auto& o : objects_)
-    if (!o->parent_) rootsCopy.push_back(o.get());
-  for (GameObject* o : rootsCopy) destroyNow(*o);
+  clearScene();
   coroutines_.clear();
   systems_.clear();
 }
@@ -141,6 +138,23 @@ GameObject* World::instantiate(const GameObject& original, Vec3 position, Quat r
 
 GameObject* World::instantiateImpl(const GameObject& original, GameObject* parent, const Vec3* position,
                                    const Quat* rotation) {
+  // Counted before anything is copied: a template that holds a spawner, or a spawner asked
+  // for a hundred thousand monsters, meets the limit instead of the frame never ending.
+  size_t size = 0;
+  std::vector<const GameObject*> pending{&original};
+  while (!pending.empty()) {
+    const GameObject* g = pending.back();
+    pending.pop_back();
+    ++size;
+    pending.insert(pending.end(), g->children_.begin(), g->children_.end());
+  }
+  if (size > limits::kMaxCreatedPerFrame - std::min(createdThisFrame_, limits::kMaxCreatedPerFrame))
+    throw LimitReached("more than " + std::to_string(limits::kMaxCreatedPerFrame) +
+                       " objects created in one frame; '" + original.name_ + "' not copied");
+  if (size > limits::kMaxObjects - std::min(objects_.size(), limits::kMaxObjects))
+    throw LimitReached("more than " + std::to_string(limits::kMaxObjects) + " objects alive; '" + original.name_ +
+                       "' not copied");
+  createdThisFrame_ += size;
   CloneContext ctx;
   GameObject* copy = cloneTree(original, parent, ctx, false);
   // Fields are copied once every object of the copy exists, so that references inside the
@@ -180,7 +194,7 @@ static void collectSubtree(GameObject& o, std::vector<GameObject*>& out) {
   for (GameObject* c : o.children()) collectSubtree(*c, out);
 }
 
-void World::destroyNow(GameObject& root) {
+void World::destroyNow(GameObject& root, bool teardown) {
   std::vector<GameObject*> all;
   collectSubtree(root, all);
   std::vector<Ref<GameObject>> refs(all.begin(), all.end());
@@ -209,7 +223,7 @@ void World::destroyNow(GameObject& root) {
   // A hook above may already have destroyed part of the tree.
   GameObject* r0 = refs.front().get();
   if (!r0) return;
-  unlinkFromParent(*r0);
+  if (!teardown || r0->parent_) unlinkFromParent(*r0);
   for (auto it = refs.rbegin(); it != refs.rend(); ++it) {
     GameObject* o = it->get();
     if (!o) continue;
@@ -220,14 +234,16 @@ void World::destroyNow(GameObject& root) {
       c->releaseHandle();
     }
     if (!o->prototype_) {
-      unindexName(*o);
-      unindexTag(*o);
+      if (!teardown) {
+        unindexName(*o);
+        unindexTag(*o);
+      }
     } else if (!o->templateName_.empty()) {
       auto p = prototypes_.find(o->templateName_);
       if (p != prototypes_.end() && p->second == o) prototypes_.erase(p);
     }
+    if (o->movedFlag_) moved_[o->movedSlot_] = nullptr;
     o->movedFlag_ = false;
-    moved_.erase(std::remove(moved_.begin(), moved_.end(), o), moved_.end());
     o->releaseHandle();
     size_t idx = o->storeIndex_;
     std::unique_ptr<GameObject> owned = std::move(objects_[idx]);
@@ -261,11 +277,27 @@ void World::reparent(GameObject& o, GameObject* newParent) {
 }
 
 void World::clearScene() {
-  std::vector<Ref<GameObject>> all;
-  for (auto& o : objects_)
-    if (!o->parent_) all.push_back(o.get());
-  for (auto& r : all)
-    if (GameObject* o = r.get()) destroyNow(*o);
+  // Every object goes, so each is destroyed without unlinking it from the lists that are
+  // dropped whole below: one entry at a time would cost the square of the scene's size.
+  // Hooks run as for any destroy; objects they create meanwhile go in the next pass.
+  for (int pass = 0; pass < 8 && !objects_.empty(); ++pass) {
+    std::vector<Ref<GameObject>> all;
+    for (auto& o : objects_)
+      if (!o->parent_) all.push_back(o.get());
+    for (auto& r : all)
+      if (GameObject* o = r.get()) destroyNow(*o, true);
+  }
+  // What hooks kept creating past the last pass stays, and is indexed again.
+  roots_.clear();
+  byName_.clear();
+  byTag_.clear();
+  for (auto& o : objects_) {
+    o->movedFlag_ = false;
+    if (o->prototype_) continue;
+    if (!o->parent_) roots_.push_back(o.get());
+    indexName(*o);
+    indexTag(*o);
+  }
   prototypes_.clear();
   pendingDestroy_.clear();
   delayedDestroy_.clear();
@@ -497,6 +529,7 @@ void World::runPhase(FramePhase p, float dt) {
 void World::step(float realDt) {
   if (realDt < 0) realDt = 0;
   ++frame_;
+  createdThisFrame_ = 0;
   inFrame_ = true;
   unscaledDeltaTime_ = realDt;
   deltaTime_ = realDt * timeScale_;
@@ -566,6 +599,7 @@ void World::runUpdates(bool late) {
 }
 
 void World::addCoroutine(Component& owner, Coroutine co) {
+  owner.hasCoroutines_ = true;
   auto r = std::make_unique<Running>(Running{Ref<Component>(&owner), std::move(co), frame_, 0});
   Running* raw = r.get();
   coroutines_.push_back(std::move(r));
@@ -573,6 +607,7 @@ void World::addCoroutine(Component& owner, Coroutine co) {
 }
 
 void World::stopCoroutines(Component& owner) {
+  if (!owner.hasCoroutines_) return;
   for (auto& r : coroutines_)
     if (r->owner.get() == &owner) r->owner = nullptr;
 }
@@ -671,6 +706,13 @@ Json World::invoke(GameObject& target, const std::string& typeDotOp, const std::
   return info->call(*c, args);
 }
 
+void World::reportLimit(const std::string& what) {
+  // One line a frame at most, however many behaviours run into the limit.
+  if (limitReportedFrame_ == frame_ + 1) return;
+  limitReportedFrame_ = frame_ + 1;
+  log_.error("limit reached: " + what);
+}
+
 void World::reportHookError(Component* c, const char* hook, const std::string& what) {
   // The record of what was reported lives on the component, so it goes with it: monsters that come
   // and go with a failing hook do not grow the World.
@@ -685,13 +727,19 @@ void World::reportHookError(Component* c, const char* hook, const std::string& w
 void World::noteMoved(GameObject* o) {
   if (o->movedFlag_ || o->prototype_) return;
   o->movedFlag_ = true;
+  o->movedSlot_ = moved_.size();
   moved_.push_back(o);
 }
 
 std::vector<GameObject*> World::takeMoved() {
-  std::vector<GameObject*> out = std::move(moved_);
+  std::vector<GameObject*> out;
+  out.reserve(moved_.size());
+  for (GameObject* o : moved_)
+    if (o) {  // null: destroyed since it moved
+      o->movedFlag_ = false;
+      out.push_back(o);
+    }
   moved_.clear();
-  for (GameObject* o : out) o->movedFlag_ = false;
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 
 #include "engine/core/Coroutine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Limits.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Random.h"
@@ -24,6 +26,12 @@ namespace outpost {
 // The frame's phases in order. Systems run in the phases they ask for; behaviours' Update
 // runs between Physics and Coroutines, LateUpdate after Animation.
 enum class FramePhase { Input, UI, Navigation, Physics, Animation, EndOfFrame };
+
+// A request beyond one of the World's limits (engine/core/Limits.h). Thrown by instantiate;
+// a behaviour's hook that meets it is reported once a frame, not once per behaviour.
+struct LimitReached : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 class WorldSystem {
  public:
@@ -167,11 +175,14 @@ class World {
   void guarded(Component* c, const char* hook, F&& f) {
     try {
       f();
+    } catch (const LimitReached& e) {
+      reportLimit(e.what());
     } catch (const std::exception& e) {
       reportHookError(c, hook, e.what());
     }
   }
   void reportHookError(Component* c, const char* hook, const std::string& what);
+  void reportLimit(const std::string& what);
 
   // ---- for the engine systems
   void noteMoved(GameObject* o);
@@ -196,7 +207,9 @@ class World {
   void sendEnable(Component& c);
   void sendDisable(Component& c);
   void componentRemoved(Component& c);
-  void destroyNow(GameObject& o);
+  // `teardown`: the whole scene goes (clearScene), so the root list and the name and tag
+  // indexes are dropped at once afterwards instead of one entry at a time.
+  void destroyNow(GameObject& o, bool teardown = false);
   void unlinkFromParent(GameObject& o);
   void reparent(GameObject& o, GameObject* newParent);
   void awaken(Component& c);
@@ -245,6 +258,8 @@ class World {
   float deltaTime_ = 0, unscaledDeltaTime_ = 0, time_ = 0, unscaledTime_ = 0, timeScale_ = 1;
   uint64_t frame_ = 0;
   uint64_t creationCounter_ = 0;
+  size_t createdThisFrame_ = 0;
+  uint64_t limitReportedFrame_ = 0;  // frame + 1 of the last limit line
   bool inFrame_ = false;
   int screenW_ = 1920, screenH_ = 1080;
   int quality_ = 0;
