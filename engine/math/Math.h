@@ -4,6 +4,7 @@
 // [0, 360). A positive pitch tilts the view down; a positive yaw turns +z towards +x.
 #include <cmath>
 #include <algorithm>
+#include <cstdint>
 
 namespace outpost {
 
@@ -154,6 +155,12 @@ inline float moveTowards(float cur, float target, float maxDelta) {
   return cur + (target > cur ? maxDelta : -maxDelta);
 }
 inline float lerpAngle(float a, float b, float t) { return a + deltaAngle(a, b) * clamp01(t); }
+// a + b held at the ends of int instead of overflowing: counters and ranges that a scene or
+// the console may set to INT_MAX stay there.
+inline constexpr int addSaturated(int a, int b) {
+  const long long sum = static_cast<long long>(a) + b;
+  return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : static_cast<int>(sum);
+}
 }  // namespace mathf
 
 }  // namespace outpost

@@ -33,9 +33,9 @@ void EnemuCreate::Update() {
       count += 1;
       createOne();
     }
-    limit_monsters += world().random().range(1, 2);
+    limit_monsters = mathf::addSaturated(limit_monsters, world().random().range(1, 2));
   }
-  random = static_cast<float>(world().random().range(10, max_time + 59));
+  random = static_cast<float>(world().random().range(10, mathf::addSaturated(max_time, 59)));
   create = 0;
 }
 
@@ -52,7 +52,7 @@ void EnemuCreate::createOne() {
 
   auto& health = componentOn<HeathController>(copy, "the new monster");
   if (first) health.firts = true;
-  health.health = static_cast<float>(w.random().range(20, heath_monster + 99));
+  health.health = static_cast<float>(w.random().range(20, mathf::addSaturated(heath_monster, 99)));
 }
 
 }  // namespace outpost

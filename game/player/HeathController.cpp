@@ -54,15 +54,15 @@ void HeathController::ApplyDamage(float damage) {
   // A scene without the hub still lets its monsters die; only the level's counters are lost.
   if (GameObject* ui = w.find("UI"); ui && ui->getComponent<outpost::UIControl>()) {
     auto* hub = ui->getComponent<outpost::UIControl>();
-    hub->CountKill += 1;
+    hub->CountKill = mathf::addSaturated(hub->CountKill, 1);
     if (firts)
-      hub->CountMonsters_2 -= 1;
+      hub->CountMonsters_2 = mathf::addSaturated(hub->CountMonsters_2, -1);
     else
-      hub->CountMonsters -= 1;
+      hub->CountMonsters = mathf::addSaturated(hub->CountMonsters, -1);
   } else {
     w.log().warning("HeathController on " + self.path() + ": no hub named UI to count the kill");
   }
-  w.prefs().setInt("Kill", w.prefs().getInt("Kill") + 1);
+  w.prefs().increment("Kill", 1);  // in the store itself: another instance may count too
 
   auto* body = self.getComponent<Rigidbody>();
   if (!body) body = self.addComponent<Rigidbody>();
@@ -90,14 +90,14 @@ void HeathController::ApplyDamageOnline(float damage) {
   GameObject& self = gameObject();
   if (auto* ui = UIControl.get()) {
     if (auto* hub = ui->getComponent<outpost::UIControl>()) {
-      hub->CountKill += 1;
+      hub->CountKill = mathf::addSaturated(hub->CountKill, 1);
       if (firts)
-        hub->CountMonsters_2 -= 1;
+        hub->CountMonsters_2 = mathf::addSaturated(hub->CountMonsters_2, -1);
       else
-        hub->CountMonsters -= 1;
+        hub->CountMonsters = mathf::addSaturated(hub->CountMonsters, -1);
     }
   }
-  w.prefs().setInt("Kill", w.prefs().getInt("Kill") + 1);
+  w.prefs().increment("Kill", 1);  // in the store itself: another instance may count too
   if (!self.getComponent<Rigidbody>()) self.addComponent<Rigidbody>()->useGravity = true;
   if (self.getComponent("MonsterOnline")) w.invoke(self, "MonsterOnline.DIE_OK", {});
   if (auto* agent = self.getComponent<NavMeshAgent>()) self.removeComponent(agent);

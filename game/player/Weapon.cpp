@@ -98,7 +98,7 @@ void Weapon::Reload() {
 
 void Weapon::AddAmmo(int take) {
   (void)take;  // every pickup is worth one draw; callers pass 1
-  bulletsLeft += pistolet ? world().random().range(5, 14) : world().random().range(15, 39);
+  bulletsLeft = mathf::addSaturated(bulletsLeft, pistolet ? world().random().range(5, 14) : world().random().range(15, 39));
 }
 
 }  // namespace outpost

@@ -154,3 +154,58 @@ TEST_F(Spawner, ZeroFrameTimeSendsNoWave) {
 
 }  // namespace
 }  // namespace outpost::test
+
+namespace outpost::test {
+namespace {
+
+class SpawnerLimits : public Spawner {};
+
+// Fields and counters a scene or the console may set to the ends of int: the draws and the
+// counts stay in range (signed overflow would be undefined behaviour) and hold at the top.
+TEST_F(SpawnerLimits, IntExtremesStayInRangeAndCountsHoldAtTheTop) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  loadSpawners(R"(, "max_time": 2147483647, "heath_monster": 2147483647, "limit_monsters": 2147483647,
+                  "All_monster_limit": 2147483647)");
+  hub().CountMonsters_2 = kMax - 1;  // North's wave is one monster, its cap then grows past the top
+  step(1, 1.0f / 60);
+  EnemuCreate& north = spawner("North");
+  EXPECT_EQ(north.limit_monsters, kMax);
+  EXPECT_GE(north.random, 10);
+  EXPECT_LE(north.random, static_cast<float>(kMax));
+  ASSERT_EQ(monstersOf(true).size(), 1u);
+  HeathController* m = monstersOf(true)[0];
+  EXPECT_GE(m->health, 20);
+
+  hub().CountKill = kMax;
+  world->prefs().setInt("Kill", kMax);
+  m->ApplyDamage(m->health + 1);
+  EXPECT_EQ(hub().CountKill, kMax);
+  EXPECT_EQ(world->prefs().getInt("Kill"), kMax);
+  EXPECT_EQ(hub().CountMonsters_2, kMax - 1);
+
+  hub().CountMonsters = std::numeric_limits<int>::min();
+  HeathController* s = monstersOf(false).at(0);
+  s->ApplyDamage(s->health + 1);
+  EXPECT_EQ(hub().CountMonsters, std::numeric_limits<int>::min());
+}
+
+// A monster that carries a spawner of its own kind, asking for 100,000 at a time: each frame
+// creates at most the World's per-frame limit of objects and says so in one log line.
+TEST_F(SpawnerLimits, SelfCopyingSpawnerMeetsThePerFrameLimit) {
+  load(R"({"template": "Monster", "name": "Breeder", "position": [0, 0, 40],
+           "children": [{"name": "Nest", "components": [{"type": "EnemuCreate", "Monster": "..", "UI": "/UI",
+                         "limit_monsters": 100000, "All_monster_limit": 2147483647}]}]})");
+  const size_t before = world->allObjects().size();
+  for (int frame = 1; frame <= 2; ++frame) {
+    world->step(1.0f / 60);
+    EXPECT_LE(world->allObjects().size() - before, frame * limits::kMaxCreatedPerFrame) << "frame " << frame;
+  }
+  int limitLines = 0;
+  for (const auto& e : world->log().entries()) limitLines += e.text.rfind("limit reached: ", 0) == 0;
+  EXPECT_EQ(limitLines, 2);
+  EXPECT_GT(world->allObjects().size() - before, limits::kMaxCreatedPerFrame);  // the limit, not less
+  world.reset();  // its limit lines are expected errors, not the fixture's faults
+}
+
+}  // namespace
+}  // namespace outpost::test
