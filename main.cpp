@@ -64,8 +64,7 @@ int runHeadless(const HeadlessOptions& opt) {
 
   outpost::Console console(world);
   std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (outpost::readCommandLine(in, line)) {
     if (outpost::isConsoleComment(line)) continue;
     outpost::Json answer = console.run(line);
     std::cout << outpost::formatAnswer(answer) << std::endl;

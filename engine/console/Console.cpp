@@ -243,8 +243,27 @@ Console::Console(World& world) : world_(world) {}
 
 std::string Console::execute(const std::string& line) { return formatAnswer(run(line)); }
 
+bool readCommandLine(std::istream& in, std::string& line) {
+  line.clear();
+  std::streambuf* buf = in.rdbuf();
+  bool any = false;
+  for (int c; (c = buf->sbumpc()) != std::char_traits<char>::eof();) {
+    any = true;
+    if (c == '\n') break;
+    if (line.size() <= kMaxCommandLength) line += static_cast<char>(c);
+  }
+  if (!any) {
+    in.setstate(std::ios::eofbit);
+    return false;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
 Json Console::run(const std::string& line) {
   try {
+    if (line.size() > kMaxCommandLength)
+      throw CommandError("the command is longer than " + std::to_string(kMaxCommandLength) + " bytes");
     ArgReader args(line);
     auto cmd = args.next();
     if (!cmd) throw CommandError("empty command");
@@ -297,6 +316,8 @@ Json Console::cmdLoad(Args& a) {
   const char* usage = "load <file or index>";
   std::string target = need(a, "scene", usage);
   noMore(a, usage);
+  if (target.size() > kMaxNameLength)
+    throw CommandError("the scene name is longer than " + std::to_string(kMaxNameLength) + " bytes");
   std::string error, scene;
   if (!layers::loadScene(world_, target, scene, error)) throw CommandError(error);
   Json r = ok();
@@ -334,6 +355,8 @@ Json Console::cmdStep(Args& a) {
   if (auto s = a.next()) dt = parseFloat(*s, "frame time");
   noMore(a, usage);
   if (n < 0) throw CommandError("frame count must not be negative");
+  if (n > kMaxStepFrames)
+    throw CommandError("at most " + std::to_string(kMaxStepFrames) + " frames a step; split the run into several steps");
   if (dt < 0) throw CommandError("frame time must not be negative");
   for (int64_t i = 0; i < n && !world_.quitRequested(); ++i) world_.step(dt);
   Json r = ok();
@@ -576,10 +599,15 @@ Json Console::cmdPrefs(Args& a) {
   const char* usage = "prefs get <key> | prefs setint|setfloat|setstring <key> <value> | prefs clear";
   std::string sub = need(a, "sub-command", usage);
   Preferences& p = world_.prefs();
+  // A change the store did not save is an error, though the session keeps it.
+  auto saved = [&p](bool ok) {
+    if (!ok) throw CommandError(p.lastWriteError().empty() ? "the preference store did not save the change"
+                                                            : p.lastWriteError());
+    return Json{{"ok", true}};
+  };
   if (sub == "clear") {
     noMore(a, usage);
-    p.clear();
-    return ok();
+    return saved(p.clear());
   }
   std::string key = need(a, "key", usage);
   if (sub == "get") {
@@ -603,18 +631,14 @@ Json Console::cmdPrefs(Args& a) {
   }
   // The value is the rest of the line as written: `prefs setstring Lang RU` stores RU.
   std::string value = a.rest();
-  if (sub == "setstring") {
-    p.setString(key, value);
-  } else if (sub == "setint") {
+  if (sub == "setstring") return saved(p.setString(key, value));
+  if (sub == "setint") {
     int64_t v = parseInt(value, "value");
     if (v < INT32_MIN || v > INT32_MAX) throw CommandError("value is out of the int range");
-    p.setInt(key, static_cast<int>(v));
-  } else if (sub == "setfloat") {
-    p.setFloat(key, parseFloat(value, "value"));
-  } else {
-    throw CommandError("unknown prefs sub-command '" + sub + "'; usage: " + usage);
+    return saved(p.setInt(key, static_cast<int>(v)));
   }
-  return ok();
+  if (sub == "setfloat") return saved(p.setFloat(key, parseFloat(value, "value")));
+  throw CommandError("unknown prefs sub-command '" + sub + "'; usage: " + usage);
 }
 
 // ---- log and presentation

@@ -5,6 +5,7 @@
 // know a behaviour by name. The command set and the answers are an external interface that
 // scripts rely on: docs/CONSOLE.md describes them; keep both stable.
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,18 @@ class ArgReader {
 // that is not JSON (true, null, a number) is taken as a string, so `Play Run` works unquoted.
 // Throws std::runtime_error naming the argument that is not well-formed JSON.
 std::vector<Json> parseJsonArgs(const std::string& text);
+
+// Bounds on one command, far above what a script needs: a longer line is refused whole, a
+// `step` of more frames is refused (split it), a longer scene name is refused before any
+// look-up (and never copied into the log).
+constexpr size_t kMaxCommandLength = 1 << 20;  // bytes
+constexpr int64_t kMaxStepFrames = 100'000;
+constexpr size_t kMaxNameLength = 4096;  // bytes of a scene name or file
+
+// Reads one line (without its '\n', a trailing '\r' dropped) keeping at most
+// kMaxCommandLength + 1 bytes of it, so a line without end cannot fill memory; the console
+// then refuses it as too long. False at the end of input.
+bool readCommandLine(std::istream& in, std::string& line);
 
 // True for lines the runner skips without an answer: blank lines and # comments.
 bool isConsoleComment(const std::string& line);

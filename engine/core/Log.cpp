@@ -14,7 +14,14 @@ const char* logLevelName(LogLevel l) {
 }
 
 void Log::write(LogLevel level, const std::string& text) {
-  entries_.push_back({frame_ ? *frame_ : 0, level, text});
+  // A line quoting outside input (a name a megabyte long) keeps its head only: unread lines
+  // stay in memory until the console's `log` takes them.
+  if (text.size() > kMaxLineLength)
+    entries_.push_back({frame_ ? *frame_ : 0, level,
+                        text.substr(0, kMaxLineLength) + "... (" + std::to_string(text.size() - kMaxLineLength) +
+                            " more bytes)"});
+  else
+    entries_.push_back({frame_ ? *frame_ : 0, level, text});
   if (echo_) std::cerr << "[" << entries_.back().frame << "] " << logLevelName(level) << ": " << text << "\n";
   ++unread_;
   if (entries_.size() > kCapacity) {

@@ -21,6 +21,7 @@ struct LogEntry {
 class Log {
  public:
   static constexpr size_t kCapacity = 20000;
+  static constexpr size_t kMaxLineLength = 16 * 1024;  // bytes kept of one line
 
   void setFrameSource(const uint64_t* frame) { frame_ = frame; }
   void setEcho(bool toStderr) { echo_ = toStderr; }

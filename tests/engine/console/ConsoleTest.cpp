@@ -1,6 +1,8 @@
 // The console in-process: argument reading, the answer of each command, and its refusals.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "engine/console/Console.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
@@ -169,8 +171,33 @@ TEST_F(ConsoleTest, MalformedLinesAreRefusedWithAReason) {
       {"timescale -1", "negative"},
       {"find \"open", "unterminated quote"},
       {"quit now", "too many arguments"},
+      {"step 9223372036854775807 0", "at most 100000 frames a step"},
+      {"step 100001", "at most 100000 frames a step"},
   };
   for (const auto& c : cases) EXPECT_NE(bad(c.line).find(c.says), std::string::npos) << c.line;
+  EXPECT_EQ(world->frameCount(), 0u);  // a refused step runs nothing
+}
+
+// Hostile sizes: a line without end is read only to its limit and refused whole; a scene name
+// a megabyte long is refused before any look-up and leaves no megabyte in the log.
+TEST_F(ConsoleTest, OversizedLinesAndNamesAreRefusedAndLeaveMemoryAlone) {
+  std::istringstream in(std::string(3 << 20, 'x') + "\ntime\n");
+  std::string line;
+  ASSERT_TRUE(readCommandLine(in, line));
+  EXPECT_EQ(line.size(), kMaxCommandLength + 1);
+  EXPECT_NE(bad(line).find("longer than 1048576 bytes"), std::string::npos);
+  ASSERT_TRUE(readCommandLine(in, line));
+  EXPECT_EQ(line, "time");
+  EXPECT_FALSE(readCommandLine(in, line));
+
+  const std::string hugeName(1'000'000, 'n');
+  for (int i = 0; i < 20; ++i) EXPECT_NE(bad("load " + hugeName).find("longer than 4096 bytes"), std::string::npos);
+  size_t logged = 0;
+  for (const auto& e : world->log().entries()) logged += e.text.size();
+  EXPECT_LT(logged, 20u * 4096);
+  // Whatever else quotes outside input in the log keeps the line's head only.
+  world->log().error(hugeName);
+  EXPECT_LT(world->log().entries().back().text.size(), Log::kMaxLineLength + 64);
 }
 
 TEST_F(ConsoleTest, GetDescribesAnObjectWithWorldValues) {
