@@ -1,5 +1,7 @@
 #include "engine/core/Preferences.h"
 
+#include "engine/math/Math.h"
+
 namespace outpost {
 
 int Preferences::getInt(const std::string& key, int fallback) const {
@@ -18,6 +20,10 @@ std::string Preferences::getString(const std::string& key, const std::string& fa
   auto v = get(key);
   if (v && std::holds_alternative<std::string>(*v)) return std::get<std::string>(*v);
   return fallback;
+}
+
+bool Preferences::increment(const std::string& key, int by) {
+  return setInt(key, mathf::addSaturated(getInt(key), by));
 }
 
 std::optional<PrefValue> MemoryPreferences::get(const std::string& key) const {

@@ -6,8 +6,19 @@
 // transaction too, so a kill during the very first open leaves an empty file, not half a schema.
 //
 // Reads: the table is small and read often by game code, so it is loaded whole at open into
-// `cache` and every read is served from there. The cache changes only through this object's own
-// writes; the store assumes it is the only writer of its file while it is open.
+// `cache` and every read is served from there. Another process may write the same file (two
+// instances of the game): SQLite's data_version tells when one did, and the cache is loaded
+// again before the next read. Counters are raised inside the store in one statement
+// (increment), never read here and written back, so that two counting programs lose nothing.
+//
+// Writing: a write that did not reach the file returns false and is logged; the value still
+// holds for the session. A store that can be read but not written (a read-only file or mount,
+// a full disk) is read, and every write is refused so. A path that is not a regular file (a
+// directory, a FIFO, a device such as /dev/null) is never opened.
+//
+// Recovery: a process killed in the middle of a write leaves a hot journal. A read-only look
+// cannot roll it back, so when the look is refused for that reason the file is opened for
+// writing, which recovers it, and judged there.
 //
 // Damage: a file that is not a database, fails SQLite's structural check or carries another
 // schema is renamed aside (never deleted, never overwritten) together with its journal files, and
@@ -26,6 +37,8 @@
 #include <filesystem>
 #include <limits>
 #include <unordered_map>
+
+#include "engine/math/Math.h"
 
 namespace outpost {
 
@@ -51,6 +64,7 @@ using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 struct OpenFailure {
   bool damaged = false;
   std::string message;
+  int code = SQLITE_ERROR;  // SQLite's (extended) code, when SQLite gave one
 };
 
 bool isDamageCode(int rc) {
@@ -60,7 +74,22 @@ bool isDamageCode(int rc) {
 
 OpenFailure failure(sqlite3* db, int rc, const std::string& what) {
   std::string msg = what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-  return {isDamageCode(rc), msg};
+  return {isDamageCode(rc), msg, rc};
+}
+
+// SQLITE_READONLY and its kinds: a read-only connection met a journal that needs a writer.
+bool isReadOnlyCode(int rc) { return (rc & 0xff) == SQLITE_READONLY; }
+
+// What kind of thing sits at a path that is not a regular file.
+std::string kindOf(fs::file_type t) {
+  switch (t) {
+    case fs::file_type::directory: return "a directory";
+    case fs::file_type::fifo: return "a FIFO";
+    case fs::file_type::character: return "a character device";
+    case fs::file_type::block: return "a block device";
+    case fs::file_type::socket: return "a socket";
+    default: return "not a regular file";
+  }
 }
 
 std::string timestamp() {
@@ -109,15 +138,21 @@ struct SqlitePreferences::Impl {
   std::string file;
   Log* log = nullptr;
   Db db;  // null: memory-only session
-  Stmt upsert, erase, eraseAll;
+  Stmt upsert, erase, eraseAll, add, dataVersion;
   std::unordered_map<std::string, PrefValue> cache;
+  int64_t seenVersion = -1;
+  // Why writes cannot be saved (empty while they can): read-only or memory-only sessions.
+  std::string notWritable;
 
   void close() {
     upsert.reset();
     erase.reset();
     eraseAll.reset();
+    add.reset();
+    dataVersion.reset();
     db.reset();
     cache.clear();
+    seenVersion = -1;
   }
 
   bool exec(const char* sql, std::optional<OpenFailure>& fail, const char* what) {
@@ -126,7 +161,7 @@ struct SqlitePreferences::Impl {
     if (rc == SQLITE_OK) return true;
     std::string msg = std::string(what) + ": " + (err ? err : sqlite3_errstr(rc));
     sqlite3_free(err);
-    fail = OpenFailure{isDamageCode(rc), msg};
+    fail = OpenFailure{isDamageCode(rc), msg, rc};
     return false;
   }
 
@@ -217,50 +252,138 @@ struct SqlitePreferences::Impl {
         fail);
     if (upsert) erase = prepare("DELETE FROM prefs WHERE key = ?1", fail);
     if (erase) eraseAll = prepare("DELETE FROM prefs", fail);
+    // An entry of another type, or malformed, counts as 0 (as getInt reads it).
+    if (eraseAll)
+      add = prepare(
+          "INSERT INTO prefs(key, type, value) VALUES(?1, 0, max(-2147483648, min(2147483647, ?2))) "
+          "ON CONFLICT(key) DO UPDATE SET type = 0, value = max(-2147483648, min(2147483647, "
+          "CASE WHEN type = 0 AND typeof(value) = 'integer' THEN value ELSE 0 END + ?2)) "
+          "RETURNING value",
+          fail);
     return fail;
+  }
+
+  // For a connection that only reads: the statement that tells whether others wrote.
+  std::optional<OpenFailure> prepareVersion() {
+    std::optional<OpenFailure> fail;
+    dataVersion = prepare("PRAGMA data_version", fail);
+    return fail;
+  }
+
+  int64_t currentVersion() {
+    if (!dataVersion) return -1;
+    int64_t v = sqlite3_step(dataVersion.get()) == SQLITE_ROW ? sqlite3_column_int64(dataVersion.get(), 0) : -1;
+    sqlite3_reset(dataVersion.get());
+    return v;
+  }
+
+  // Loads the table again when another connection wrote since the last look.
+  void revalidate() {
+    if (!db) return;
+    int64_t v = currentVersion();
+    if (v == seenVersion) return;
+    std::unordered_map<std::string, PrefValue> kept = std::move(cache);
+    cache.clear();
+    if (load(false)) {
+      cache = std::move(kept);  // unreadable just now (a writer mid-checkpoint): keep what we had
+      return;
+    }
+    seenVersion = v;
   }
 
   std::optional<OpenFailure> attachOrFail() {
     std::optional<OpenFailure> fail;
     std::error_code ec;
-    if (fs::is_directory(file, ec)) return OpenFailure{false, "the path is a directory"};
+    // Only a regular file: SQLite would block on a FIFO and read a device as an empty store.
+    fs::file_status st = fs::status(file, ec);
+    const bool exists = fs::exists(st);
+    if (exists && !fs::is_regular_file(st)) return OpenFailure{false, "the path is " + kindOf(st.type())};
 
     // First a read-only look. Opening read-write would already change a file we are about to
     // judge: switching the journal mode rewrites its header, and closing folds a journal lying
-    // beside it into it. A damaged file must be moved aside exactly as it was found.
-    if (fs::exists(file, ec)) {
+    // beside it into it. A damaged file must be moved aside exactly as it was found. A look
+    // refused because a journal needs rolling back is no verdict: the writer below recovers it
+    // and judges the result.
+    bool judged = false;
+    if (exists) {
       bool empty = false;
-      if (!connect(SQLITE_OPEN_READONLY, fail)) return fail;
-      if ((fail = checkContent(true, empty))) return fail;
+      if (connect(SQLITE_OPEN_READONLY, fail)) fail = checkContent(true, empty);
+      if (fail && !isReadOnlyCode(fail->code)) return fail;
+      judged = !fail;
+      fail.reset();
       close();
     }
 
     if (!connect(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, fail)) return fail;
+    // SQLite opens a file it may not write read-only without saying so.
+    if (sqlite3_db_readonly(db.get(), "main") == 1)
+      return OpenFailure{false, "the file cannot be written", SQLITE_READONLY};
+    // Opening for writing rolled back what the look could not; judge the result before the
+    // journal mode touches it.
+    if (!judged) {
+      bool empty = false;
+      std::optional<OpenFailure> deep = checkContent(true, empty);
+      if (deep && deep->damaged) return deep;
+      upsert.reset();
+      erase.reset();
+      eraseAll.reset();
+      add.reset();
+    }
+
     auto mode = queryText("PRAGMA journal_mode=WAL", fail);
     if (!mode) return fail;
     if (*mode != "wal" && log)
       log->warning("preferences: " + file + " cannot use a write-ahead journal (" + *mode +
                    "); writes stay durable but slower");
     if (!exec("PRAGMA synchronous=FULL", fail, "synchronous")) return fail;
-
-    bool empty = false;
-    if ((fail = checkContent(false, empty))) return fail;
-    if (empty) {
-      std::string schema =
-          "BEGIN IMMEDIATE;"
+    // Whether the store is new is decided under the write lock: two instances starting at once
+    // on a new file must not both create the table.
+    if (!exec("BEGIN IMMEDIATE", fail, "lock for the schema")) return fail;
+    auto objects = queryInt("SELECT count(*) FROM sqlite_master", fail);
+    auto appId = objects ? queryInt("PRAGMA application_id", fail) : std::nullopt;
+    if (!appId) {
+      sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+      return fail;
+    }
+    if (*objects == 0 && *appId == 0) {
+      std::string create =
           "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
           "PRAGMA application_id=" +
-          std::to_string(kApplicationId) + ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
-      if (!exec(schema.c_str(), fail, "create schema")) {
+          std::to_string(kApplicationId) + ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";";
+      if (!exec(create.c_str(), fail, "create schema")) {
         sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         return fail;
       }
-      if ((fail = prepareWrites())) return fail;
     }
+    if (!exec("COMMIT", fail, "create schema")) {
+      sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+      return fail;
+    }
+    bool empty = false;
+    if ((fail = checkContent(false, empty))) return fail;
+    if (empty) return OpenFailure{false, "the schema was not created"};
+    if ((fail = prepareVersion())) return fail;
+    seenVersion = currentVersion();
     return load();
   }
 
-  std::optional<OpenFailure> load() {
+  // A store that can be read but not written: read it, and refuse every write.
+  std::optional<OpenFailure> attachReadOnly() {
+    std::optional<OpenFailure> fail;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return OpenFailure{false, "there is no store to read"};
+    bool empty = false;
+    if (!connect(SQLITE_OPEN_READONLY, fail)) return fail;
+    if ((fail = checkContent(true, empty))) return fail;
+    if (!empty) {
+      if ((fail = prepareVersion())) return fail;
+      seenVersion = currentVersion();
+      if ((fail = load())) return fail;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<OpenFailure> load(bool warn = true) {
     std::optional<OpenFailure> fail;
     Stmt select = prepare("SELECT key, type, value FROM prefs", fail);
     if (!select) return fail;
@@ -272,7 +395,7 @@ struct SqlitePreferences::Impl {
       auto value = decode(s);
       if (value) {
         cache[key] = std::move(*value);
-      } else if (log) {
+      } else if (log && warn) {
         // One bad entry (edited by hand, written by a foreign tool) is no reason to drop the
         // player's other settings: it reads as missing and is replaced by the next write.
         log->warning("preferences: ignoring malformed entry '" + key + "' in " + file);
@@ -308,14 +431,19 @@ struct SqlitePreferences::Impl {
   }
 
   // Runs a prepared write to completion; false (and a log line) when the database refused it.
-  bool run(sqlite3_stmt* s, const std::string& what) {
+  bool run(sqlite3_stmt* s, const std::string& what, std::string& error) {
     int rc = sqlite3_step(s);
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
+    // Our own commits leave data_version alone: it moves only for other writers.
     if (rc == SQLITE_DONE) return true;
-    if (log)
-      log->error("preferences: could not save " + what + " to " + file + " (" + sqlite3_errmsg(db.get()) +
-                 "); the change holds for this session only");
+    error = std::string("could not save ") + what + " to " + file + " (" + sqlite3_errmsg(db.get()) + ")";
+    if (log) log->error("preferences: " + error + "; the change holds for this session only");
+    return false;
+  }
+
+  bool refused(std::string& error) {
+    error = "preferences are not saved this session: " + notWritable;
     return false;
   }
 
@@ -323,39 +451,76 @@ struct SqlitePreferences::Impl {
     sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   }
 
-  void write(const std::string& key, const PrefValue& value) {
-    if (db) {
-      sqlite3_stmt* s = upsert.get();
-      bindKey(s, key);
-      if (auto* i = std::get_if<int>(&value)) {
-        sqlite3_bind_int(s, 2, kInt);
-        sqlite3_bind_int(s, 3, *i);
-      } else if (auto* f = std::get_if<float>(&value)) {
-        sqlite3_bind_int(s, 2, kFloat);
-        sqlite3_bind_double(s, 3, static_cast<double>(*f));
-      } else {
-        const auto& str = std::get<std::string>(value);
-        sqlite3_bind_int(s, 2, kString);
-        sqlite3_bind_text(s, 3, str.data(), static_cast<int>(str.size()), SQLITE_STATIC);
-      }
-      run(s, "'" + key + "'");
-    }
+  bool writable() const { return db && notWritable.empty(); }
+
+  bool write(const std::string& key, const PrefValue& value, std::string& error) {
     // The game keeps playing with the value it wrote even when the disk refused it: reading back
     // an older value would be a second, worse fault on top of the lost write.
+    revalidate();
     cache[key] = value;
-  }
-
-  void removeKey(const std::string& key) {
-    if (db) {
-      bindKey(erase.get(), key);
-      run(erase.get(), "the removal of '" + key + "'");
+    if (!writable()) return refused(error);
+    sqlite3_stmt* s = upsert.get();
+    bindKey(s, key);
+    if (auto* i = std::get_if<int>(&value)) {
+      sqlite3_bind_int(s, 2, kInt);
+      sqlite3_bind_int(s, 3, *i);
+    } else if (auto* f = std::get_if<float>(&value)) {
+      sqlite3_bind_int(s, 2, kFloat);
+      sqlite3_bind_double(s, 3, static_cast<double>(*f));
+    } else {
+      const auto& str = std::get<std::string>(value);
+      sqlite3_bind_int(s, 2, kString);
+      sqlite3_bind_text(s, 3, str.data(), static_cast<int>(str.size()), SQLITE_STATIC);
     }
-    cache.erase(key);
+    return run(s, "'" + key + "'", error);
   }
 
-  void removeAll() {
-    if (db) run(eraseAll.get(), "the clearing of all preferences");
+  bool increment(const std::string& key, int by, std::string& error) {
+    revalidate();
+    if (!writable()) {
+      auto it = cache.find(key);
+      int now = it != cache.end() && std::holds_alternative<int>(it->second) ? std::get<int>(it->second) : 0;
+      cache[key] = PrefValue(mathf::addSaturated(now, by));
+      return refused(error);
+    }
+    sqlite3_stmt* s = add.get();
+    bindKey(s, key);
+    sqlite3_bind_int(s, 2, by);
+    std::optional<int> stored;
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+      stored = static_cast<int>(sqlite3_column_int64(s, 0));
+      rc = sqlite3_step(s);  // the statement commits when it is done
+    }
+    if (rc == SQLITE_DONE && stored) {
+      sqlite3_reset(s);
+      sqlite3_clear_bindings(s);
+      cache[key] = PrefValue(*stored);
+      return true;
+    }
+    error = "could not save '" + key + "' to " + file + " (" + sqlite3_errmsg(db.get()) + ")";
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    // Refused: the session still counts, from what it knows.
+    auto it = cache.find(key);
+    int now = it != cache.end() && std::holds_alternative<int>(it->second) ? std::get<int>(it->second) : 0;
+    cache[key] = PrefValue(mathf::addSaturated(now, by));
+    if (log) log->error("preferences: " + error + "; the change holds for this session only");
+    return false;
+  }
+
+  bool removeKey(const std::string& key, std::string& error) {
+    revalidate();
+    cache.erase(key);
+    if (!writable()) return refused(error);
+    bindKey(erase.get(), key);
+    return run(erase.get(), "the removal of '" + key + "'", error);
+  }
+
+  bool removeAll(std::string& error) {
     cache.clear();
+    if (!writable()) return refused(error);
+    return run(eraseAll.get(), "the clearing of all preferences", error);
   }
 };
 
@@ -381,7 +546,18 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const std::string& fi
       fail->message += "; moving it aside failed: " + moveError;
     }
   }
+  if (fail && !fail->damaged) {
+    // Not writable (a read-only file or mount, a full disk): what is there is still read.
+    if (!impl.attachReadOnly()) {
+      impl.notWritable = fail->message;
+      log.error("preferences: " + impl.file + " can be read but not written (" + fail->message +
+                "); changes will not be saved this session");
+      return p;
+    }
+    impl.close();
+  }
   if (fail) {
+    impl.notWritable = fail->message;
     log.error("preferences: cannot open " + impl.file + " (" + fail->message +
               "); preferences will not be saved this session");
   }
@@ -391,14 +567,20 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const std::string& fi
 SqlitePreferences::~SqlitePreferences() = default;
 
 std::optional<PrefValue> SqlitePreferences::get(const std::string& key) const {
+  impl_->revalidate();
   auto it = impl_->cache.find(key);
   if (it == impl_->cache.end()) return std::nullopt;
   return it->second;
 }
 
-void SqlitePreferences::set(const std::string& key, const PrefValue& value) { impl_->write(key, value); }
-void SqlitePreferences::remove(const std::string& key) { impl_->removeKey(key); }
-void SqlitePreferences::clear() { impl_->removeAll(); }
+bool SqlitePreferences::set(const std::string& key, const PrefValue& value) {
+  return impl_->write(key, value, lastWriteError_);
+}
+bool SqlitePreferences::remove(const std::string& key) { return impl_->removeKey(key, lastWriteError_); }
+bool SqlitePreferences::clear() { return impl_->removeAll(lastWriteError_); }
+bool SqlitePreferences::increment(const std::string& key, int by) {
+  return impl_->increment(key, by, lastWriteError_);
+}
 
 std::string defaultPrefsFile() {
   fs::path base;
