@@ -455,6 +455,14 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavSe
             "; raise tileSize or cellSize";
     return nullptr;
   }
+  // Each tile is voxelised whole: tiny cells over a wide level would hold the build for minutes.
+  constexpr long long kMaxCells = 32'000'000;
+  const long long cells = tilesX * tilesZ * static_cast<long long>(cfg.width) * cfg.height;
+  if (cells > kMaxCells) {
+    error = "the level needs " + std::to_string(cells) + " navigation cells, more than " + std::to_string(kMaxCells) +
+            "; raise cellSize";
+    return nullptr;
+  }
   const unsigned tileBits = std::min(ilog2(nextPow2(static_cast<unsigned>(tilesX * tilesZ))), 14u);
   const unsigned polyBits = 22 - tileBits;
 

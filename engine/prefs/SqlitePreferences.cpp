@@ -31,6 +31,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -79,6 +80,22 @@ OpenFailure failure(sqlite3* db, int rc, const std::string& what) {
 
 // SQLITE_READONLY and its kinds: a read-only connection met a journal that needs a writer.
 bool isReadOnlyCode(int rc) { return (rc & 0xff) == SQLITE_READONLY; }
+
+// The file as an SQLite URI that reads it without locks or a shared-memory index.
+std::string immutableUri(const std::string& path) {
+  std::string uri = "file:";
+  const char* hex = "0123456789ABCDEF";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    }
+  }
+  return uri + "?immutable=1";
+}
 
 // What kind of thing sits at a path that is not a regular file.
 std::string kindOf(fs::file_type t) {
@@ -208,9 +225,9 @@ struct SqlitePreferences::Impl {
     return fail;
   }
 
-  bool connect(int flags, std::optional<OpenFailure>& fail) {
+  bool connect(int flags, std::optional<OpenFailure>& fail, const std::string& name = "") {
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+    int rc = sqlite3_open_v2(name.empty() ? file.c_str() : name.c_str(), &raw, flags, nullptr);
     db.reset(raw);
     if (rc != SQLITE_OK) {
       fail = failure(raw, rc, "open");
@@ -330,7 +347,14 @@ struct SqlitePreferences::Impl {
       add.reset();
     }
 
+    // Changing the journal mode takes the file for itself and does not wait for the busy
+    // handler: a second instance starting at the same moment waits here a little instead.
     auto mode = queryText("PRAGMA journal_mode=WAL", fail);
+    for (int tries = 0; !mode && (fail->code & 0xff) == SQLITE_BUSY && tries < 200; ++tries) {
+      sqlite3_sleep(10);
+      fail.reset();
+      mode = queryText("PRAGMA journal_mode=WAL", fail);
+    }
     if (!mode) return fail;
     if (*mode != "wal" && log)
       log->warning("preferences: " + file + " cannot use a write-ahead journal (" + *mode +
@@ -373,8 +397,15 @@ struct SqlitePreferences::Impl {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return OpenFailure{false, "there is no store to read"};
     bool empty = false;
-    if (!connect(SQLITE_OPEN_READONLY, fail)) return fail;
-    if ((fail = checkContent(true, empty))) return fail;
+    if (!connect(SQLITE_OPEN_READONLY, fail) || (fail = checkContent(true, empty))) {
+      if (fail->damaged) return fail;
+      // A write-ahead store read where its index file cannot be made (a read-only mount, a
+      // full disk): read as an unchanging file, what was committed and checkpointed.
+      close();
+      fail.reset();
+      if (!connect(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, fail, immutableUri(file))) return fail;
+      if ((fail = checkContent(true, empty))) return fail;
+    }
     if (!empty) {
       if ((fail = prepareVersion())) return fail;
       seenVersion = currentVersion();

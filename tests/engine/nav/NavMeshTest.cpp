@@ -134,6 +134,16 @@ TEST(NavMeshBuild, CellsFarSmallerThanTheAgentOrTheLevelAreRefused) {
   std::string error;
   EXPECT_FALSE(NavMesh::build(floor, fine, error));
   EXPECT_NE(error.find("too wide"), std::string::npos) << error;
+
+  // Two hundred bytes of scene that used to hold the build for minutes: 2 mm cells in 1024-cell
+  // tiles over a 200 m level. Refused before a cell is made.
+  NavGeometry wide;
+  wide.addGround({0, 0, 0}, 200, 200);
+  NavSettings tiny;
+  tiny.cellSize = 0.002f;
+  tiny.tileSize = 1024;
+  EXPECT_FALSE(NavMesh::build(wide, tiny, error));
+  EXPECT_NE(error.find("navigation cells, more than 32000000; raise cellSize"), std::string::npos) << error;
 }
 
 TEST(NavMeshBuild, ClimbAndSlopeDecideWhatIsReachable) {
