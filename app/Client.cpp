@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,11 @@
 #include "engine/present/QualitySettings.h"
 #include "engine/prefs/SqlitePreferences.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/present/Camera.h"
+#include "engine/present/RenderComponents.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 #include "game/GameTypes.h"
 
@@ -195,6 +200,35 @@ static void openNewLinks(World& world, size_t& opened) {
   }
 }
 
+// Where an object is on the last frame, in screen pixels (x, y from the bottom-left, width,
+// height): a UI element's rectangle, or the projected bounds of the meshes at and below a 3D
+// object as the main camera sees them, cut to the screen. Nothing for an object that shows
+// neither. For tests and tools that check a layout from outside.
+static std::optional<Rect> screenRectOf(World& world, GameObject& o) {
+  if (auto* rt = o.getComponent<RectTransform>(); rt && Canvas::rootCanvasOf(o)) return rt->screenRect();
+  Camera* cam = Camera::main(world);
+  if (!cam) return std::nullopt;
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  auto visit = [&](GameObject& g, auto& self) -> void {
+    if (!g.activeInHierarchy()) return;
+    if (auto* m = g.getComponent<MeshRenderer>(); m && m->isActiveAndEnabled()) {
+      const Transform& t = g.transform();
+      for (int c = 0; c < 8; ++c) {
+        const Vec3 local{c & 1 ? 0.5f : -0.5f, c & 2 ? 0.5f : -0.5f, c & 4 ? 0.5f : -0.5f};
+        const Vec3 s = cam->worldToScreenPoint(t.transformPoint(local));
+        if (s.z <= 0) continue;  // behind the camera
+        x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+      }
+    }
+    for (GameObject* ch : g.children()) self(*ch, self);
+  };
+  visit(o, visit);
+  x0 = std::max(x0, 0.0f), y0 = std::max(y0, 0.0f);
+  x1 = std::min(x1, float(world.screenWidth())), y1 = std::min(y1, float(world.screenHeight()));
+  if (x1 <= x0 || y1 <= y0) return std::nullopt;
+  return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
 int runWindowedClient(int argc, char** argv) {
   ClientOptions opt;
   Report report;
@@ -293,7 +327,14 @@ int runWindowedClient(int argc, char** argv) {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window, &dw, &dh);
     world.setScreenSize(dw, dh);
-    if (opt.quality >= 0) world.setQualityLevel(opt.quality);
+    // Without --quality the level the settings stored: "QualutySet" holds 2, 3 or 5, and
+    // anything else (a first start) means 2, as the menu's settings read it.
+    if (opt.quality >= 0) {
+      world.setQualityLevel(opt.quality);
+    } else {
+      const int stored = world.prefs().getInt("QualutySet");
+      world.setQualityLevel(stored == 5 || stored == 3 ? stored : 2);
+    }
 
     auto* loader = world.system<SceneLoader>();
     if (!loader) {
@@ -430,13 +471,18 @@ int runWindowedClient(int argc, char** argv) {
           std::snprintf(buf, sizeof buf, "%.1f ms  %.0f fps  quality %d %s", ms, ms > 0 ? 1000.0f / ms : 0.0f,
                         world.qualityLevel(), q ? q->current().name.c_str() : "");
           t.text = buf;
-          t.pixelSize = 16;
+          t.pixelSize = 15;
           t.color = {1, 1, 0.3f, 1};
-          t.rect = {8, 0, float(dw) - 16, float(dh) - 8};
+          // At the bottom edge, centred: the HUD keeps the corners and the top, the buttons
+          // stand clear of the bottom edge, and the sticks are drawn over only the scene.
+          const float w = 340, h = 24;
           app::UiItem bg;
           bg.kind = app::UiItem::Kind::Rect;
           bg.color = {0, 0, 0, 0.5f};
-          bg.rect = {0, float(dh) - 28, 360, 28};
+          bg.rect = {std::floor((float(dw) - w) / 2), 0, w, h};
+          t.rect = {bg.rect.x + 6, 0, w - 12, h};
+          t.valign = 1;
+          t.wrap = false;
           scene.ui.push_back(bg);
           scene.ui.push_back(t);
         }
@@ -481,6 +527,7 @@ int runWindowedClient(int argc, char** argv) {
         Vec3 p = o->transform().position(), e = o->transform().eulerAngles();
         watched[path] = {{"position", {p.x, p.y, p.z}}, {"rotation", {e.x, e.y, e.z}},
                          {"activeInHierarchy", o->activeInHierarchy()}};
+        if (auto rect = screenRectOf(world, *o)) watched[path]["screenRect"] = {rect->x, rect->y, rect->width, rect->height};
       }
       report.j["objects"] = watched;
     }

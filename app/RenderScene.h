@@ -15,6 +15,7 @@ struct MeshItem {
   Mat4 model;
   Mat4 normal;  // rotation times inverse scale: keeps normals right under non-uniform scale
   Color color;
+  float noise = 0;  // strength of the procedural surface pattern
   int layer = 0;
 };
 

@@ -50,7 +50,28 @@ uniform vec2 uFogRange;
 uniform int uShadowOn;
 uniform vec2 uShadowTexel;
 uniform sampler2DShadow uShadowMap;
+uniform float uNoise;
 layout(location = 0) out vec4 fragColor;
+
+// Value noise of the world position: a surface pattern (grit, stains, worn patches) made
+// here instead of read from an image. Three octaves: patches of metres, blotches, grain.
+float hash3(vec3 p) {
+  p = fract(p * 0.3183099 + 0.1);
+  p *= 17.0;
+  return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
+}
+float valueNoise(vec3 x) {
+  vec3 i = floor(x);
+  vec3 f = fract(x);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(mix(hash3(i), hash3(i + vec3(1, 0, 0)), f.x),
+                 mix(hash3(i + vec3(0, 1, 0)), hash3(i + vec3(1, 1, 0)), f.x), f.y),
+             mix(mix(hash3(i + vec3(0, 0, 1)), hash3(i + vec3(1, 0, 1)), f.x),
+                 mix(hash3(i + vec3(0, 1, 1)), hash3(i + vec3(1, 1, 1)), f.x), f.y), f.z);
+}
+float surfacePattern(vec3 p) {
+  return 0.5 * valueNoise(p * 0.3) + 0.3 * valueNoise(p * 1.6) + 0.2 * valueNoise(p * 7.0);
+}
 
 float shadowFactor(float ndotl) {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
@@ -84,7 +105,9 @@ void main() {
     att *= att;
     light += uPointColor[i] * max(dot(n, toLight / max(dist, 1e-4)), 0.0) * att;
   }
-  vec3 c = uColor.rgb * light;
+  vec3 albedo = uColor.rgb;
+  if (uNoise > 0.0) albedo *= mix(1.0, 0.45 + 1.1 * surfacePattern(vWorld), uNoise);
+  vec3 c = albedo * light;
   float fog = clamp((length(vWorld - uCameraPos) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
   fragColor = vec4(mix(c, uFogColor, fog), uColor.a);
 }
@@ -472,6 +495,7 @@ void Renderer::renderCamera(const RenderScene& scene, const CameraItem& cam, int
   glActiveTexture(GL_TEXTURE0);
 
   const GLint uModel = lit_->loc("uModel"), uNormal = lit_->loc("uNormalMat"), uColor = lit_->loc("uColor");
+  const GLint uNoise = lit_->loc("uNoise");
   // Opaque first; transparent ones after, blended, without writing depth.
   std::vector<const MeshItem*> transparent;
   const Vec3 camForward = cam.rotation * Vec3::forward();
@@ -492,6 +516,7 @@ void Renderer::renderCamera(const RenderScene& scene, const CameraItem& cam, int
     glUniformMatrix4fv(uModel, 1, GL_FALSE, m.model.data());
     glUniformMatrix4fv(uNormal, 1, GL_FALSE, m.normal.data());
     glUniform4f(uColor, m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform1f(uNoise, m.noise);
     const GpuMesh& g = meshes_[int(m.shape)];
     glBindVertexArray(g.vao);
     glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
@@ -510,6 +535,7 @@ void Renderer::renderCamera(const RenderScene& scene, const CameraItem& cam, int
       glUniformMatrix4fv(uModel, 1, GL_FALSE, m->model.data());
       glUniformMatrix4fv(uNormal, 1, GL_FALSE, m->normal.data());
       glUniform4f(uColor, m->color.r, m->color.g, m->color.b, m->color.a);
+      glUniform1f(uNoise, m->noise);
       const GpuMesh& g = meshes_[int(m->shape)];
       glBindVertexArray(g.vao);
       glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);

@@ -1,7 +1,10 @@
 #include "app/SceneGather.h"
 
+#include <algorithm>
+
 #include "engine/core/World.h"
 #include "engine/present/Camera.h"
+#include "engine/present/Environment.h"
 #include "engine/present/RenderComponents.h"
 #include "engine/present/QualitySettings.h"
 #include "engine/present/RenderRegistry.h"
@@ -54,6 +57,11 @@ void anchorAlign(const std::string& anchor, int& h, int& v) {
 void gatherWorld(World& world, RenderScene& out) {
   auto* reg = world.system<RenderRegistry>();
   if (!reg) return;
+  const Environment* env = Environment::current(world);
+  if (env) {
+    out.ambient = env->ambient;
+    out.fog = {env->fog, env->fogColor, env->fogStart, std::max(env->fogStart + 0.1f, env->fogEnd)};
+  }
   bool first = true;
   for (Camera* c : Camera::allCameras(world)) {
     CameraItem cam;
@@ -67,6 +75,7 @@ void gatherWorld(World& world, RenderScene& out) {
     cam.depth = c->depth;
     // The lowest camera paints the sky; the ones above it draw over its picture.
     cam.clearColorBuffer = first;
+    if (env) cam.clearColor = env->skyColor;
     first = false;
     out.cameras.push_back(cam);
   }
@@ -80,6 +89,7 @@ void gatherWorld(World& world, RenderScene& out) {
     it.model = Mat4::trs(t.position(), q, s);
     it.normal = normalMatrix(q, s);
     it.color = m->color;
+    it.noise = std::clamp(m->noise, 0.0f, 1.0f);
     it.layer = m->gameObject().layer();
     out.meshes.push_back(it);
   }

@@ -6,6 +6,7 @@
 #include "engine/present/AudioSystem.h"
 #include "engine/present/Camera.h"
 #include "engine/present/QualitySettings.h"
+#include "engine/present/Environment.h"
 #include "engine/present/RenderComponents.h"
 #include "engine/present/RenderRegistry.h"
 
@@ -19,7 +20,8 @@ void registerPresentTypes(TypeRegistry& r) {
       .add<ParticleSystem>()
       .add<Light>()
       .add<MeshRenderer>()
-      .add<TextMesh>();
+      .add<TextMesh>()
+      .add<Environment>();
 }
 
 void installPresent(World& w) {

@@ -51,7 +51,9 @@ void Light::OnDestroy() { delist(this); }
 // ---------------------------------------------------------------- MeshRenderer
 
 void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& b) {
-  b.property("shape", &MeshRenderer::shape, &MeshRenderer::setShape).field("color", &MeshRenderer::color);
+  b.property("shape", &MeshRenderer::shape, &MeshRenderer::setShape)
+      .field("color", &MeshRenderer::color)
+      .field("noise", &MeshRenderer::noise);
 }
 
 void MeshRenderer::setShape(std::string s) {

@@ -37,6 +37,9 @@ class MeshRenderer : public Component {
  public:
   // The primitive is unit-sized; the object's scale sizes it.
   Color color{1, 1, 1, 1};
+  // Strength (0 to 1) of a noise pattern made in the renderer from the surface's world
+  // position: grit on ground, stains on walls, without any image file.
+  float noise = 0;
 
   std::string shape() const { return shape_; }
   // "box", "sphere", "capsule", "cylinder" or "plane"; anything else throws FieldError.

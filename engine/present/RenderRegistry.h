@@ -16,6 +16,7 @@ class Light;
 class MeshRenderer;
 class TextMesh;
 class ParticleSystem;
+class Environment;
 
 class RenderRegistry : public WorldSystem {
  public:
@@ -24,17 +25,20 @@ class RenderRegistry : public WorldSystem {
   void add(MeshRenderer* c) { addUnique(meshes_, c); }
   void add(TextMesh* c) { addUnique(texts_, c); }
   void add(ParticleSystem* c) { addUnique(particles_, c); }
+  void add(Environment* c) { addUnique(environments_, c); }
   void remove(Camera* c) { eraseValue(cameras_, c); }
   void remove(Light* c) { eraseValue(lights_, c); }
   void remove(MeshRenderer* c) { eraseValue(meshes_, c); }
   void remove(TextMesh* c) { eraseValue(texts_, c); }
   void remove(ParticleSystem* c) { eraseValue(particles_, c); }
+  void remove(Environment* c) { eraseValue(environments_, c); }
 
   const std::vector<Camera*>& cameras() const { return cameras_; }
   const std::vector<Light*>& lights() const { return lights_; }
   const std::vector<MeshRenderer*>& meshes() const { return meshes_; }
   const std::vector<TextMesh*>& texts() const { return texts_; }
   const std::vector<ParticleSystem*>& particles() const { return particles_; }
+  const std::vector<Environment*>& environments() const { return environments_; }
 
   void frame(FramePhase phase, float dt) override;
 
@@ -44,6 +48,7 @@ class RenderRegistry : public WorldSystem {
   std::vector<MeshRenderer*> meshes_;
   std::vector<TextMesh*> texts_;
   std::vector<ParticleSystem*> particles_;
+  std::vector<Environment*> environments_;
 };
 
 }  // namespace outpost

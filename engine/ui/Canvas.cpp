@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ui/UISystem.h"
@@ -12,14 +13,24 @@ void Canvas::reflect(TypeBuilder<Canvas>& b) {
 void CanvasScaler::reflect(TypeBuilder<CanvasScaler>& b) {
   b.field("referenceResolution", &CanvasScaler::referenceResolution);
   b.field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+  b.property("screenMatchMode", &CanvasScaler::screenMatchMode, &CanvasScaler::setScreenMatchMode);
+}
+
+void CanvasScaler::setScreenMatchMode(std::string m) {
+  if (m != "MatchWidthOrHeight" && m != "Expand" && m != "Shrink")
+    throw FieldError("screenMatchMode: expected MatchWidthOrHeight, Expand or Shrink, not '" + m + "'");
+  mode_ = std::move(m);
 }
 void CanvasRaycaster::reflect(TypeBuilder<CanvasRaycaster>&) {}
 
 float CanvasScaler::scaleFor(float w, float h) const {
   // A degenerate screen or reference would give 0, inf or NaN: keep one unit per pixel.
   if (w <= 0 || h <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
+  const float rw = w / referenceResolution.x, rh = h / referenceResolution.y;
+  if (mode_ == "Expand") return std::min(rw, rh);
+  if (mode_ == "Shrink") return std::max(rw, rh);
   float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-  float lw = std::log2(w / referenceResolution.x), lh = std::log2(h / referenceResolution.y);
+  float lw = std::log2(rw), lh = std::log2(rh);
   return std::exp2(lw + (lh - lw) * m);
 }
 

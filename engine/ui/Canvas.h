@@ -14,6 +14,8 @@
 // The layer covers the whole screen: its rect is the screen divided by the scale factor, its
 // origin the screen centre. A canvas at the scene root keeps its Transform at the screen
 // centre with the scale factor as its scale, so world positions of UI elements are pixels.
+#include <string>
+
 #include "engine/core/Core.h"
 #include "engine/ui/Rect.h"
 
@@ -47,7 +49,17 @@ class CanvasScaler : public Behaviour {
   // 0: match the width, 1: match the height, between: interpolated in log space.
   float matchWidthOrHeight = 0;
 
+  // "MatchWidthOrHeight" (by matchWidthOrHeight), "Expand" (the smaller of the width and
+  // height ratios: the whole reference fits on the screen, so a square reference scales by
+  // the screen's short side, the same in both orientations of a phone) or "Shrink" (the
+  // larger). Anything else throws FieldError.
+  std::string screenMatchMode() const { return mode_; }
+  void setScreenMatchMode(std::string m);
+
   float scaleFor(float screenW, float screenH) const;
+
+ private:
+  std::string mode_ = "MatchWidthOrHeight";
 };
 
 class CanvasRaycaster : public Behaviour {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -114,6 +115,96 @@ TEST_F(WindowTest, AStartOfTheGameLogsNoMissingSound) {
        at = r.output.find("no sound device", at + 1))
     ++mentions;
   EXPECT_EQ(mentions, r.report.value("audio", true) ? 0u : 1u) << r.output;
+}
+
+// The arena at phone and desktop sizes, read back from the client's report.
+struct ScreenRect {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool valid = false;
+  float cx() const { return x + w / 2; }
+  float cy() const { return y + h / 2; }
+  // The gap between two rectangles (0 when they touch or overlap).
+  float gap(const ScreenRect& o) const {
+    const float dx = std::max({0.0f, o.x - (x + w), x - (o.x + o.w)});
+    const float dy = std::max({0.0f, o.y - (y + h), y - (o.y + o.h)});
+    return std::max(dx, dy);
+  }
+  bool overlaps(const ScreenRect& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+};
+ScreenRect rectOf(const nlohmann::json& report, const std::string& path) {
+  ScreenRect r;
+  const auto& o = report["objects"][path];
+  if (!o.is_object() || !o.contains("screenRect")) return r;
+  const auto& a = o["screenRect"];
+  r = {a[0].get<float>(), a[1].get<float>(), a[2].get<float>(), a[3].get<float>(), true};
+  return r;
+}
+
+struct ScreenSize {
+  int w, h;
+  std::string arg() const { return std::to_string(w) + "x" + std::to_string(h); }
+};
+
+// The walking stick's background is centred under the finger that placed it, in pixels, at
+// any screen size (the scaled UI around it must not scale its place).
+TEST_F(WindowTest, TheStickLandsUnderTheTouchAtEveryScreenSize) {
+  REQUIRE_XVFB();
+  for (ScreenSize s : {ScreenSize{1280, 720}, ScreenSize{720, 1280}, ScreenSize{800, 600}}) {
+    SCOPED_TRACE(s.arg());
+    const float x = float(s.w) * 0.2f, y = float(s.h) * 0.3f;
+    writeFile("touch.script", "frame 20 touch 1 Began " + std::to_string(x) + " " + std::to_string(y) + "\n");
+    ClientRun r = run({"--size", s.arg(), "--frames", "24", "--fixed-dt", "0.016666668", "--frame-script",
+                       file("touch.script"), "--watch", "/UI/Sticks/MoveJoystick"},
+                      true, sourcePath("content"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    ScreenRect stick = rectOf(r.report, "/UI/Sticks/MoveJoystick");
+    ASSERT_TRUE(stick.valid) << r.report.dump();
+    EXPECT_NEAR(stick.cx(), x, 2.0f);
+    EXPECT_NEAR(stick.cy(), y, 2.0f);
+  }
+}
+
+// Every on-screen button is big enough for a thumb on a phone (about 9 mm: a phone's short
+// side is about 65 mm), spaced from the others, clear of the gun in hand (pistol or rifle)
+// and on the screen, at phone sizes in both orientations and at desktop sizes.
+TEST_F(WindowTest, ButtonsAreThumbSizedApartAndClearOfTheWeaponAtEverySize) {
+  REQUIRE_XVFB();
+  const std::vector<std::string> play = {"/UI/Ready", "/UI/Fire",  "/UI/Reload", "/UI/Switch",
+                                         "/UI/Take",  "/UI/Cal",   "/UI/Run",    "/UI/Pause"};
+  const std::vector<std::string> panel = {"/UI/PausePanel/Continue", "/UI/PausePanel/Restart"};
+  const std::string camera = "/Player/Camera/Main Camera/";
+  for (ScreenSize s : {ScreenSize{1280, 720}, ScreenSize{720, 1280}, ScreenSize{800, 600}, ScreenSize{1920, 1080}}) {
+    for (bool rifle : {false, true}) {
+      SCOPED_TRACE(s.arg() + (rifle ? " rifle" : " pistol"));
+      // Tab switches to the rifle (in hand after 1.2 s); Q raises the gun, as aiming does.
+      writeFile("keys.script", std::string(rifle ? "frame 2 key tab down\nframe 3 key tab up\n" : "") +
+                                   "frame 80 key q down\nframe 81 key q up\n");
+      std::vector<std::string> args = {"--size", s.arg(), "--frames", "84", "--fixed-dt", "0.016666668",
+                                       "--frame-script", file("keys.script"), "--watch",
+                                       camera + (rifle ? "Avtomat_1" : "Pistol_1")};
+      for (const auto& p : play) args.insert(args.end(), {"--watch", p});
+      for (const auto& p : panel) args.insert(args.end(), {"--watch", p});
+      ClientRun r = run(args, true, sourcePath("content"));
+      ASSERT_EQ(r.status, 0) << r.output;
+      const float shortSide = float(std::min(s.w, s.h));
+      const float thumb = shortSide * 9.0f / 65.0f, spacing = shortSide * 2.0f / 65.0f;
+      ScreenRect gun = rectOf(r.report, camera + (rifle ? "Avtomat_1" : "Pistol_1"));
+      ASSERT_TRUE(gun.valid) << r.report.dump();
+      for (const std::vector<std::string>* groupOf : {&play, &panel})
+        for (size_t i = 0, n = groupOf->size(); i < n; ++i) {
+          const std::vector<std::string>& group = *groupOf;
+          ScreenRect b = rectOf(r.report, group[i]);
+          ASSERT_TRUE(b.valid) << group[i];
+          EXPECT_GE(std::min(b.w, b.h), thumb) << group[i];
+          EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.w <= float(s.w) && b.y + b.h <= float(s.h)) << group[i];
+          if (groupOf == &play) {
+            EXPECT_FALSE(b.overlaps(gun)) << group[i] << " covers the gun";
+          }
+          for (size_t j = i + 1; j < group.size(); ++j)
+            EXPECT_GE(b.gap(rectOf(r.report, group[j])), spacing) << group[i] << " and " << group[j];
+        }
+    }
+  }
 }
 
 TEST_F(WindowTest, UiElementsAreDrawnWhereTheirRectsSay) {
