@@ -102,6 +102,44 @@ TEST_F(SquadBrain, ADeadMonsterInSightEndsTheEngagement) {
   EXPECT_EQ(state("/Doni"), "Pistol_wait");
 }
 
+TEST_F(SquadBrain, AMonsterThatLeavesTheSightLineKeepsHimEngagedUntilSeenDeadOrGone) {
+  // A wall far behind the monster's place: what the sight line meets once the monster has gone.
+  load(mateAt("Mike", 0) + "," + monsterAhead("M", 10) +
+       R"(, {"name": "Wall", "position": [0, 1, 40], "components": [{"type": "BoxCollider", "size": [20, 4, 1]}]})");
+  obj("/Player").transform().setPosition({0, 1, -60});
+  pin("Mike");
+  step(1, 1.0f / 60);
+  AIMain& mike = mate("Mike");
+  auto& agent = *obj("/Mike").getComponent<NavMeshAgent>();
+  ASSERT_TRUE(mike.enemy_see);
+
+  // Stepped aside and alive: he stays ready and edges toward the zone where it went.
+  obj("/M").transform().setPosition({6, 0, 10});
+  step(1, 1.0f / 60);
+  EXPECT_EQ(mike.hit.gameObject(), &obj("/Wall"));
+  EXPECT_TRUE(mike.enemy_see);
+  EXPECT_EQ(agent.speed, AIMain::kEngagedSpeed);
+  EXPECT_EQ(Vec3(agent.destination), obj("/M/Model/Pozvonok").transform().position());
+
+  // Dead out of his sight: the next frame that meets something else ends it.
+  obj("/M").getComponent<HeathController>()->health = 0;
+  step(1, 1.0f / 60);
+  EXPECT_FALSE(mike.enemy_see);
+  EXPECT_TRUE(obj("/Mike/Search").getComponent<Animation>()->enabled());
+
+  // Seen again and then removed while he looks at nothing: he follows again instead of
+  // walking toward a zone that is no more.
+  load(mateAt("Mike", 0) + "," + monsterAhead("M", 10));
+  obj("/Player").transform().setPosition({0, 1, -60});
+  pin("Mike");
+  step(1, 1.0f / 60);
+  ASSERT_TRUE(mate("Mike").enemy_see);
+  world->destroy(&obj("/M"));
+  step(2, 1.0f / 60);
+  EXPECT_FALSE(mate("Mike").enemy_see);
+  EXPECT_EQ(obj("/Mike").getComponent<NavMeshAgent>()->speed, 0);  // standing at his point
+}
+
 TEST_F(SquadBrain, ReloadsWithSpareRoundsAndStandsEngagedWithout) {
   for (int spare : {10, 0}) {
     SCOPED_TRACE(spare);
