@@ -61,5 +61,31 @@ TEST_F(Revive, TheTakeButtonAtAFallenMateWakesHimASecondLater) {
   }
 }
 
+TEST_F(Revive, AnotherFallenMateInReachWithinTheSecondIsRevivedWithoutAPress) {
+  // John and Mike lie 3 units from the player, side by side: John's marker came last, so it
+  // holds the hub's code when take is pressed.
+  load(mateAt("Mike", 3) + "," + mateAt("John", 3));
+  obj("/Mike").transform().setPosition({1, 0, 3});
+  obj("/John").transform().setPosition({-1, 0, 3});
+  obj("/Mike/DIE").getComponent<AddAmmo>()->type_ammo = 98;
+  pin("Mike");
+  pin("John");
+  const float dt = 0.25f;
+  mate("Mike").My_HP = 0;
+  mate("John").My_HP = 0;
+  step(2, dt);
+  ASSERT_EQ(hub().take_now, 99);
+  world->invoke(obj("/UI"), "UIControl.take", {});
+  step(5, dt);  // past 1 s: John is up, and Mike's marker offers his code again
+  EXPECT_TRUE(mate("John").enabled());
+  EXPECT_FALSE(mate("Mike").enabled());
+  EXPECT_EQ(hub().take_now, 98);
+  step(5, dt);  // the wait's second round acts on it
+  EXPECT_TRUE(mate("Mike").enabled());
+  EXPECT_EQ(mate("Mike").My_HP, 80);
+  EXPECT_FALSE(obj("/Mike/DIE").activeSelf());
+  EXPECT_EQ(state("/UI/M_pulse"), "pulse");
+}
+
 }  // namespace
 }  // namespace outpost::test
