@@ -31,7 +31,7 @@ inline std::vector<std::string> englishRows() {
   rows[22] = "Signal: Sending a helicopter to you, hold on!";
   rows[24] = "You: Accepted.";
   rows[26] = "A squad was sent to eliminate unknown creatures. ORV-617 is to be dried.";
-  rows[27] = "Want to continue the game? - Vote in google play market.";
+  rows[27] = "Want to continue the game? - Vote in the app store.";
   rows[38] = "Need to kill ";
   rows[39] = " monsters";
   rows[43] = " Helicopter: I can\u2019t land while this huge creature is nearby.";

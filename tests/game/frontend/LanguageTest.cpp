@@ -42,6 +42,7 @@ TEST(LanguageTable, QuotedRowsAreExactBlanksAndBreaksIncluded) {
       {"EN", 7, "Play"},
       {"EN", 23, "Main menu"},
       {"EN", 25, "save"},
+      {"EN", 27, "Want to continue the game? - Vote in the app store."},
       {"EN", 34, " Damage: 10 - 30 \n Ammo: 75 \n Rate of fire: 0.45"},
       {"EN", 38, "Need to kill "},
       {"EN", 39, " monsters"},
