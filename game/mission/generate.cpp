@@ -43,8 +43,9 @@ void generate::OnTriggerEnter(Collider& other) {
 }
 
 void generate::OnTriggerExit(Collider& other) {
+  if (!other.gameObject().compareTag("Player")) return;
   auto& h = hub();
-  if (!other.gameObject().compareTag("Player") || other.gameObject().name() != h.player->name()) return;
+  if (other.gameObject().name() != h.player->name()) return;
   // Runs for a restored station too: its leave code then clears a flag nobody reads.
   h.btn_ready->setActive(true);
   h.G_text->setEnabled(false);

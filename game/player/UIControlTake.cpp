@@ -67,9 +67,10 @@ void UIControl::take() {
     btn_take->setActive(false);
     btn_cal->setActive(true);
   } else if (int j = stationOf(kLeaveCodes, code); j >= 0) {
-    generate& g = station(world(), j);
     take_now = 0;
-    g.ready = false;
+    // A scene without that station has nothing to stop. A completed repair always sends code 3,
+    // so a scene lacking station 1 must still get its buttons back and reach Cancel.
+    if (generate* g = findStation(world(), j)) g->ready = false;
     // Walking and looking stay off until Cancel gives them back.
     btn_ready->setActive(true);
     btn_take->setActive(false);

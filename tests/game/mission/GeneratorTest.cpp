@@ -195,5 +195,21 @@ TEST_F(Generators, FourthRestorationWithOneSecondLeftCompletesThePhase) {
   EXPECT_TRUE(hub().generate_complete);
 }
 
+// Completion always hands the hub the first station's leave code; a level without that station
+// still frees the player and gets its buttons back.
+TEST_F(Generators, RestoringWithoutStationOneStillFreesThePlayer) {
+  obj("/gerador2/Generate_1").setActive(false);
+  startWork(3);
+  station(3).status = 99.99f;
+  step(2);
+  EXPECT_TRUE(station(3).complite);
+  EXPECT_EQ(hub().ready_generate, 1);
+  EXPECT_FALSE(station(3).ready);
+  EXPECT_TRUE(walk().enabled() && look().enabled());
+  EXPECT_TRUE(active("/UI/Ready"));
+  EXPECT_FALSE(active("/UI/Cal") || active("/UI/Take"));
+  for (const auto& e : world->log().entries()) EXPECT_EQ(e.text.find("no generator station"), std::string::npos) << e.text;
+}
+
 }  // namespace
 }  // namespace outpost::test
