@@ -79,6 +79,7 @@ void AIMain::Start() {
 
 void AIMain::Update() {
   const float dt = world().deltaTime();
+  fellThisFrame_ = false;
   update_pos += dt;
   if (update_pos > kChooseEvery) chooseFormationPoint();
   // A fall switches the brain off from the next frame; this frame's steps still run.
@@ -101,6 +102,7 @@ void AIMain::fall() {
   setEnabled(false);
   agent->setEnabled(false);
   playState("DIE_2");
+  fellThisFrame_ = true;
   DIE->setActive(true);
   // His collider: monsters' eyes look through a fallen mate.
   componentOn<CharacterController>(&gameObject(), "the squad mate").setEnabled(false);
@@ -239,6 +241,7 @@ void AIMain::RELOAD() {
 }
 
 void AIMain::WakeUP() {
+  fellThisFrame_ = false;
   playState("WAKE_UP");
   Monster_selected = nullptr;
   enemy_see = false;
@@ -255,7 +258,12 @@ void AIMain::playState(const char* pistolState, const char* rifleState) {
   playState(pistolet ? pistolState : rifleState);
 }
 
-void AIMain::playState(const char* state) { componentOn<Animator>(&gameObject(), "the squad mate").Play(state); }
+void AIMain::playState(const char* state) {
+  // The frame of a fall still runs its steps, but a run or a raised weapon must not stand the
+  // falling man up again: he lies in "DIE_2" until WakeUP.
+  if (fellThisFrame_) return;
+  componentOn<Animator>(&gameObject(), "the squad mate").Play(state);
+}
 
 void AIMain::playSound(int index) { SoundEffects->PlayOneShot(Sounds[index]); }
 

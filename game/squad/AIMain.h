@@ -83,6 +83,8 @@ class AIMain : public Behaviour {
   void playState(const char* state);
   void playSound(int index);
   Weapon& gun() const;
+
+  bool fellThisFrame_ = false;
 };
 
 }  // namespace outpost

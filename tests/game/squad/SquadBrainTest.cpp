@@ -230,6 +230,24 @@ TEST_F(SquadBrain, FallsOutOfSightAndWakesWith80) {
   EXPECT_EQ(h.gameObject(), &obj("/John"));
 }
 
+TEST_F(SquadBrain, FallingAsHeSetsOffTheFrameStillRunsButHeLiesDown) {
+  load(mateAt("Mike", 0));
+  obj("/Player").transform().setPosition({0, 1, -60});
+  AIMain& mike = mate("Mike");
+  pin("Mike");
+  world->startPending();
+  mike.player = &obj("/AIP/Pos_0");
+  mike.update_pos = 0;  // no new choice in this frame
+  obj("/AIP/Pos_0").transform().setPosition({0, 0, 20});
+  mike.My_HP = 0;
+  step(1, 1.0f / 60);
+  EXPECT_FALSE(mike.enabled());
+  EXPECT_TRUE(mike.anim_walk);  // the follow step ran
+  EXPECT_EQ(obj("/Mike").getComponent<NavMeshAgent>()->speed, 7);
+  EXPECT_EQ(state("/Mike"), "DIE_2");
+  EXPECT_FALSE(playedState("/Mike", "Pistol_run_on"));
+}
+
 TEST_F(SquadBrain, FollowsItsPointAt7AndStandsWithin5) {
   load(mateAt("Mike", 0));
   obj("/Player").transform().setPosition({0, 1, -60});
