@@ -32,6 +32,7 @@
 #include "game/squad/AIMain.h"
 #include "game/squad/AIPos.h"
 #include "game/squad/ShowDescription.h"
+#include "net/NetworkView.h"
 
 namespace outpost {
 
@@ -76,6 +77,7 @@ const TypeRegistry& productTypes() {
   static const TypeRegistry types = [] {
     TypeRegistry r;
     registerEngineTypes(r);
+    net::registerNetTypes(r);
     registerGameTypes(r);
     return r;
   }();

@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils
   fonts-dejavu-core fonts-noto-cjk
+  libenet-dev libcpp-httplib-dev libcurl4-openssl-dev libssl-dev openssl ca-certificates
 )
 
 missing=()

@@ -85,9 +85,14 @@ struct FieldInfo {
   std::function<void(Component&, const Component&, const CloneContext&)> copy;
 };
 
+// Who may send an operation as a remote call. Local: it is no remote call at all (the room
+// service and every receiver refuse it); the others name the one sender they accept.
+enum class NetPolicy : uint8_t { Local = 0, Owner, Master, AnyMember };
+
 struct OpInfo {
   std::string name;
   size_t arity = 0;
+  NetPolicy network = NetPolicy::Local;
   std::function<Json(Component&, const std::vector<Json>&)> call;
 };
 
@@ -245,6 +250,12 @@ class TypeBuilder {
   template <class F>
   TypeBuilder& op(const char* name, F fn) {
     return opFromLambda(name, fn, std::type_identity<typename detail::Callable<F>::Args>{});
+  }
+  // Makes the operation registered last a remote call with that sender policy.
+  TypeBuilder& networked(NetPolicy policy) {
+    if (info_.ops.empty()) throw std::logic_error("networked() before any op()");
+    info_.ops.back().network = policy;
+    return *this;
   }
 
  private:

@@ -155,6 +155,8 @@ class World {
   void setSceneRequestHandler(SceneRequestHandler h) { sceneHandler_ = std::move(h); }
   void loadScene(int index) { pendingScene_ = std::to_string(index); }
   void loadScene(const std::string& name) { pendingScene_ = name; }
+  // A load asked for and not carried out yet (it happens at the end of the frame).
+  bool sceneLoadPending() const { return !pendingScene_.empty(); }
   const std::string& sceneName() const { return sceneName_; }
   int sceneIndex() const { return sceneIndex_; }
   void setCurrentScene(const std::string& name, int index) { sceneName_ = name; sceneIndex_ = index; }

@@ -1,0 +1,41 @@
+#include "net/NetworkView.h"
+
+#include "engine/core/FieldTraits.h"
+#include "net/Client.h"
+
+namespace outpost::net {
+
+void NetworkView::reflect(TypeBuilder<NetworkView>& b) {
+  b.field("observed", &NetworkView::observed);
+  b.readOnly("viewID", &NetworkView::viewID);
+  b.readOnly("ownerActor", &NetworkView::ownerActor);
+  b.readOnly("isMine", &NetworkView::isMine);
+}
+
+Client* NetworkView::client() const { return world().system<Client>(); }
+
+bool NetworkView::isMine() const {
+  if (viewId_ == 0) return true;
+  Client* c = client();
+  return c && c->inRoom() && c->localActor() == owner_;
+}
+
+bool NetworkView::rpc(const std::string& op, const std::vector<Json>& args) {
+  Client* c = client();
+  if (!c) {
+    world().log().warning("network: no network client on this device for '" + op + "'");
+    return false;
+  }
+  return c->rpc(*this, op, args);
+}
+
+void NetworkView::Awake() {}
+
+void NetworkView::OnDestroy() {
+  if (viewId_ == 0) return;
+  if (Client* c = client()) c->viewDestroyed(*this);
+}
+
+void registerNetTypes(TypeRegistry& r) { r.add<NetworkView>(); }
+
+}  // namespace outpost::net

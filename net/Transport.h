@@ -1,0 +1,36 @@
+#pragma once
+// What a Client needs of a connection to the room service: connect, send a packet reliable or
+// not, disconnect, and the events since the last poll. The in-process hub and ENet over UDP
+// both provide one; the Client never knows which.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/Wire.h"
+
+namespace outpost::net {
+
+struct TransportEvent {
+  enum class Type { Connected, Received, Disconnected };
+  Type type = Type::Received;
+  Bytes data;
+  std::string reason;
+};
+
+class ClientTransport {
+ public:
+  virtual ~ClientTransport() = default;
+  virtual void connect() = 0;
+  virtual void send(const Bytes& packet, bool reliable) = 0;
+  virtual void disconnect() = 0;
+  // Forgets the connection without a word to the other side, as a network fault would: the
+  // service notices only by the silence.
+  virtual void abandon() { disconnect(); }
+  // Moves the connection on to `now` (seconds of the caller's clock) and appends what happened.
+  virtual void poll(double now, std::vector<TransportEvent>& out) = 0;
+};
+
+using TransportFactory = std::function<std::unique_ptr<ClientTransport>()>;
+
+}  // namespace outpost::net
