@@ -12,6 +12,7 @@
 #include "engine/console/Console.h"
 #include "engine/prefs/SqlitePreferences.h"
 #include "game/GameTypes.h"
+#include "net/DeviceConsole.h"
 #ifdef OUTPOST_WITH_WINDOW
 #include "app/Client.h"
 #endif
@@ -20,6 +21,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: outpost --headless [--content DIR] [--prefs FILE] [--seed N] [--script FILE] [--strict] [--echo-log]\n"
+    "                          [--settings FILE] [--service embedded|HOST:PORT] [--version-url URL]\n"
+    "                          [--ca-file FILE] [--host-lan PORT] [--net-tick N]\n"
     "       outpost            (the windowed game)\n";
 
 struct HeadlessOptions {
@@ -29,6 +32,7 @@ struct HeadlessOptions {
   uint64_t seed = 1;
   bool strict = false;
   bool echoLog = false;
+  std::vector<std::pair<std::string, std::string>> netOptions;
 };
 
 int badOption(const std::string& why) {
@@ -49,20 +53,40 @@ int runHeadless(const HeadlessOptions& opt) {
   if (!opt.content.empty() && !std::filesystem::is_directory(opt.content, ec))
     return badOption("the content folder '" + opt.content + "' does not exist");
 
-  outpost::World world(outpost::productTypes(), opt.seed);
-  outpost::EngineOptions eo;
-  eo.contentRoot = opt.content.empty() ? outpost::defaultContentRoot() : opt.content;
-  eo.soundFolders = outpost::defaultSoundFolders();
-  eo.prefsFile = opt.prefs.empty() ? outpost::defaultPrefsFile() : opt.prefs;
-  eo.echoLog = opt.echoLog;
+  outpost::net::NetSettings net;
+  std::string netError;
+  if (!outpost::net::NetSettings::fromOptions(opt.netOptions, net, netError)) return badOption(netError);
+
+  // Every device: its own World with the same content and seed; the first one keeps the
+  // product's preference store, the others one in memory each.
+  auto makeWorld = [&](const std::string&, bool first) {
+    auto world = std::make_unique<outpost::World>(outpost::productTypes(), opt.seed);
+    outpost::EngineOptions eo;
+    eo.contentRoot = opt.content.empty() ? outpost::defaultContentRoot() : opt.content;
+    eo.soundFolders = outpost::defaultSoundFolders();
+    if (first) eo.prefsFile = opt.prefs.empty() ? outpost::defaultPrefsFile() : opt.prefs;
+    eo.echoLog = opt.echoLog;
+    outpost::installEngine(*world, eo);
+    return world;
+  };
+  bool echo = opt.echoLog;
+  auto host = std::make_shared<outpost::net::EmbeddedHost>(outpost::productTypes(), opt.seed, [echo](const std::string& l) {
+    if (echo) std::cerr << "service: " << l << "\n";
+  });
+  if (net.hostLanPort > 0) {
+    if (!host->openLan(static_cast<uint16_t>(net.hostLanPort), netError)) {
+      std::cerr << "outpost: " << netError << "\n";
+      return 1;
+    }
+  }
+  std::unique_ptr<outpost::net::DeviceConsole> devices;
   try {
-    outpost::installEngine(world, eo);
+    devices = std::make_unique<outpost::net::DeviceConsole>(makeWorld, net, host);
   } catch (const std::exception& e) {
     std::cerr << "outpost: cannot start the engine: " << e.what() << "\n";
     return 1;
   }
-
-  outpost::Console console(world);
+  auto& console = *devices;
   std::string line;
   while (outpost::readCommandLine(in, line)) {
     if (outpost::isConsoleComment(line)) continue;
@@ -110,6 +134,10 @@ int main(int argc, char** argv) {
       auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), opt.seed);
       if (s.empty() || ec != std::errc() || p != s.data() + s.size())
         return badOption("--seed takes a whole number from 0, not '" + s + "'");
+    } else if (outpost::net::NetSettings::isOption(a)) {
+      std::string v;
+      if (!value(v)) return badOption(a + " needs a value");
+      opt.netOptions.push_back({a, v});
     } else if (a == "--help" || a == "-h") {
       std::cout << kUsage;
       return 0;
