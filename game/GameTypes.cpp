@@ -32,6 +32,9 @@
 #include "game/squad/AIMain.h"
 #include "game/squad/AIPos.h"
 #include "game/squad/ShowDescription.h"
+#include "game/multiplayer/GameManagerConnect.h"
+#include "game/multiplayer/MainMenuMultuplayeers.h"
+#include "game/multiplayer/WeaponReady.h"
 #include "net/NetworkView.h"
 
 namespace outpost {
@@ -70,6 +73,10 @@ void registerGameTypes(TypeRegistry& r) {
   r.add<ShowDescription>();
   r.add<shagi>();
   r.add<Shagi_derevo>();
+  r.add<MainMenuMultuplayeers>();
+  r.add<PlayerListing>();
+  r.add<GameManagerConnect>();
+  r.add<WeaponReady>();
 }
 
 const TypeRegistry& productTypes() {
