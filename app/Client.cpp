@@ -37,6 +37,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 #include "game/GameTypes.h"
+#include "net/Network.h"
 
 namespace outpost {
 namespace {
@@ -45,6 +46,8 @@ constexpr const char* kUsage =
     "usage: outpost [--content DIR] [--prefs FILE] [--seed N] [--scene NAME|INDEX] [--size WxH]\n"
     "               [--quality N] [--frames N] [--screenshot FILE] [--frame-script FILE]\n"
     "               [--fixed-dt SECONDS] [--report FILE] [--watch PATH]...\n"
+    "               [--settings FILE] [--service embedded|HOST:PORT] [--version-url URL]\n"
+    "               [--ca-file FILE] [--host-lan PORT] [--net-tick N]\n"
     "       outpost --headless ...   (the automation console, no window)\n";
 
 struct ClientOptions {
@@ -55,6 +58,7 @@ struct ClientOptions {
   int quality = -1;
   float fixedDt = 0;
   std::vector<std::string> watch;
+  std::vector<std::pair<std::string, std::string>> net;  // the network's options
 };
 
 // What the client writes to --report: exit status and figures, so that a test under a
@@ -98,6 +102,11 @@ std::optional<std::string> parseOptions(int argc, char** argv, ClientOptions& o)
         a == "--quality" || a == "--fixed-dt") {
       v = value();
       if (!v || v->empty()) return a + " needs a value";
+    } else if (net::NetSettings::isOption(a)) {
+      v = value();
+      if (!v || v->empty()) return a + " needs a value";
+      o.net.push_back({a, *v});
+      continue;
     } else {
       return "unknown option '" + a + "'";
     }
@@ -324,6 +333,22 @@ int runWindowedClient(int argc, char** argv) {
       SDL_Quit();
       return fail(report, 1, std::string("cannot start the engine: ") + e.what());
     }
+    // The network: the embedded host runs in this process (and takes other devices over UDP
+    // with --host-lan); the settings may point at an outpost-server instead.
+    net::NetSettings netSettings;
+    std::string netError;
+    std::shared_ptr<net::EmbeddedHost> netHost;
+    if (!net::NetSettings::fromOptions(opt.net, netSettings, netError)) {
+      status = fail(report, 2, netError);
+    } else {
+      netHost = std::make_shared<net::EmbeddedHost>(world.types(), opt.seed, [](const std::string& l) {
+        std::cerr << "service: " << l << "\n";
+      });
+      if (netSettings.hostLanPort > 0 && !netHost->openLan(static_cast<uint16_t>(netSettings.hostLanPort), netError))
+        status = fail(report, 1, netError);
+      else
+        net::installNetwork(world, netSettings, netHost, true);
+    }
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window, &dw, &dh);
     world.setScreenSize(dw, dh);
@@ -339,6 +364,7 @@ int runWindowedClient(int argc, char** argv) {
     auto* loader = world.system<SceneLoader>();
     if (!loader) {
       status = fail(report, 1, "this build has no scene loader");
+    } else if (status != 0) {
     } else if (SceneResult r = loader->load(opt.scene); !r.ok) {
       status = fail(report, 1, "cannot load the scene '" + opt.scene + "': " + r.error);
     }
