@@ -11,6 +11,8 @@
 #include "app/Text.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/present/Camera.h"
+#include "engine/present/Environment.h"
+#include "engine/present/RenderComponents.h"
 #include "engine/ui/UISystem.h"
 #include "game/movement/PlayerCameraController.h"
 #include "tests/app/PngRead.h"
@@ -341,6 +343,49 @@ TEST(Gather, TakesCamerasMeshesLightsAndTextsOfTheScene) {
   RenderScene again;
   gatherWorld(*world, again);
   EXPECT_EQ(again.meshes.size(), 4u);
+}
+
+// A scene's Environment sets the sky, the ambient light and the fog; switching set-ups (two
+// suns, each with its own) switches them, and without one the renderer's daylight haze stays.
+TEST(Gather, TheActiveEnvironmentSetsSkyAmbientAndFog) {
+  auto world = makeWorld(sourcePath("tests/app/fixtures"));
+  ASSERT_TRUE(world->require<SceneLoader>().load("boxes").ok);
+  const RenderScene plain;
+  auto setUp = [&](const char* name, Color sky, float fogEnd, bool active) {
+    GameObject* o = world->createObject(name);
+    auto* e = o->addComponent<Environment>();
+    e->skyColor = sky;
+    e->fogColor = sky;
+    e->ambient = {0.1f, 0.1f, 0.2f, 1};
+    e->fogStart = 5;
+    e->fogEnd = fogEnd;
+    o->setActive(active);
+    return o;
+  };
+  RenderScene before;
+  gatherWorld(*world, before);
+  EXPECT_FLOAT_EQ(before.fog.end, plain.fog.end);
+  GameObject* dusk = setUp("Dusk", {0.3f, 0.2f, 0.2f, 1}, 70, true);
+  GameObject* night = setUp("Night", {0.05f, 0.05f, 0.1f, 1}, 40, false);
+  for (bool isNight : {false, true}) {
+    SCOPED_TRACE(isNight);
+    dusk->setActive(!isNight);
+    night->setActive(isNight);
+    world->step(1.0f / 60);
+    RenderScene scene;
+    gatherWorld(*world, scene);
+    EXPECT_FLOAT_EQ(scene.fog.end, isNight ? 40 : 70);
+    EXPECT_FLOAT_EQ(scene.fog.start, 5);
+    EXPECT_FLOAT_EQ(scene.cameras[0].clearColor.r, isNight ? 0.05f : 0.3f);
+    EXPECT_FLOAT_EQ(scene.ambient.b, 0.2f);
+  }
+  // The surface noise of a mesh is handed on, kept within 0..1.
+  world->findPath("/Crate")->getComponent<MeshRenderer>()->noise = 3;
+  RenderScene noisy;
+  gatherWorld(*world, noisy);
+  float most = 0;
+  for (const auto& m : noisy.meshes) most = std::max(most, m.noise);
+  EXPECT_FLOAT_EQ(most, 1.0f);
 }
 
 TEST(Gather, HeldButtonsDarkenAndDisabledOnesFade) {

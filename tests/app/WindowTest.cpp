@@ -170,7 +170,8 @@ TEST_F(WindowTest, TheStickLandsUnderTheTouchAtEveryScreenSize) {
 TEST_F(WindowTest, ButtonsAreThumbSizedApartAndClearOfTheWeaponAtEverySize) {
   REQUIRE_XVFB();
   const std::vector<std::string> play = {"/UI/Ready", "/UI/Fire",  "/UI/Reload", "/UI/Switch",
-                                         "/UI/Take",  "/UI/Cal",   "/UI/Run",    "/UI/Pause"};
+                                         "/UI/Take",  "/UI/Cal",   "/UI/Run",    "/UI/Pause",
+                                         "/UI/SquadOrder"};
   const std::vector<std::string> panel = {"/UI/PausePanel/Continue", "/UI/PausePanel/Restart"};
   const std::string camera = "/Player/Camera/Main Camera/";
   for (ScreenSize s : {ScreenSize{1280, 720}, ScreenSize{720, 1280}, ScreenSize{800, 600}, ScreenSize{1920, 1080}}) {

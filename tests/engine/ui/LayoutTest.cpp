@@ -113,5 +113,19 @@ TEST(FullScreenLayer, UnitsArePixelsFromTheScreenCentreInsideAScaledCanvas) {
   }
 }
 
+// A square reference with "Expand" scales by the screen's short side, the same held upright
+// or sideways; "Shrink" by the long side; an unknown mode is refused.
+TEST(ScreenMatchMode, ExpandFollowsTheShortSideShrinkTheLong) {
+  CanvasScaler s;
+  s.referenceResolution = {1080, 1080};
+  s.setScreenMatchMode("Expand");
+  EXPECT_FLOAT_EQ(s.scaleFor(1280, 720), 720.0f / 1080);
+  EXPECT_FLOAT_EQ(s.scaleFor(720, 1280), 720.0f / 1080);
+  s.setScreenMatchMode("Shrink");
+  EXPECT_FLOAT_EQ(s.scaleFor(720, 1280), 1280.0f / 1080);
+  EXPECT_THROW(s.setScreenMatchMode("Stretch"), FieldError);
+  EXPECT_EQ(s.screenMatchMode(), "Shrink");
+}
+
 }  // namespace
 }  // namespace outpost::test
