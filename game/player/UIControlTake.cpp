@@ -83,6 +83,11 @@ void UIControl::take() {
   }
 }
 
+namespace {
+// A reserve set to the top of int (by a scene or the console) stays there.
+void addRounds(Weapon& w, int n) { w.bulletsLeft = mathf::addSaturated(w.bulletsLeft, n); }
+}  // namespace
+
 void UIControl::takeAmmo() {
   playSound(0);
   if (GameObject* box = world().find(Ammo_name)) {
@@ -95,9 +100,9 @@ void UIControl::takeAmmo() {
   if (avtomat) {
     // Whatever is in hand: mostly the rifle's reserve, once in 99 the pistol's.
     if (rnd.range(1, 99) == 1)
-      componentOn<Weapon>(pistol, "pistol").bulletsLeft += rnd.range(3, 14);
+      addRounds(componentOn<Weapon>(pistol, "pistol"), rnd.range(3, 14));
     else
-      componentOn<Weapon>(avtomat, "avtomat").bulletsLeft += rnd.range(10, 29);
+      addRounds(componentOn<Weapon>(avtomat, "avtomat"), rnd.range(10, 29));
   } else {
     weaponInHand().AddAmmo(1);
     world().log().info("NE TO!!!!!!!!!");

@@ -282,3 +282,25 @@ TEST_F(Take, SquadOrderButtonAlternatesHoldAndFollowStartingWithHold) {
 }  // namespace
 }  // namespace test
 }  // namespace outpost
+
+namespace outpost::test {
+namespace {
+
+// A reserve at the top of int (set by a scene or the console) stays there through pickups.
+TEST_F(Take, AmmoBoxOnAFullReserveHoldsAtTheTopOfInt) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  pistol->bulletsLeft = rifle->bulletsLeft = kMax;
+  hub().Ammo_name = "no such box";
+  for (int i = 0; i < 300; ++i) {
+    hub().take_now = 1;
+    hub().take();
+  }
+  hub().avtomat = Ref<GameObject>();  // the weapon in hand's own pickup
+  hub().take_now = 1;
+  hub().take();
+  EXPECT_EQ(pistol->bulletsLeft, kMax);
+  EXPECT_EQ(rifle->bulletsLeft, kMax);
+}
+
+}  // namespace
+}  // namespace outpost::test
