@@ -249,9 +249,14 @@ struct SqlitePreferences::Impl {
       if (!check) return fail;
       if (*check != "ok") return OpenFailure{true, "damaged database: " + *check};
     }
+    // The three in one read transaction: another instance creating the schema meanwhile must
+    // not be seen half-way (an application id of 0 beside its schema version).
+    const bool snapshot = sqlite3_get_autocommit(db.get()) &&
+                          sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     auto appId = queryInt("PRAGMA application_id", fail);
     auto version = appId ? queryInt("PRAGMA user_version", fail) : std::nullopt;
     auto objects = version ? queryInt("SELECT count(*) FROM sqlite_master", fail) : std::nullopt;
+    if (snapshot) sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
     if (!objects) return fail;
     empty = *objects == 0 && *appId == 0 && *version == 0;
     if (empty) return std::nullopt;
