@@ -87,6 +87,10 @@ inline constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
 struct Color {
   float r = 1, g = 1, b = 1, a = 1;
   constexpr bool operator==(const Color&) const = default;
+  static Color lerp(Color p, Color q, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return {p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t, p.a + (q.a - p.a) * t};
+  }
 };
 
 struct Quat {

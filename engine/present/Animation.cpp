@@ -60,6 +60,7 @@ void Animation::advance(float dt) {
 void Animation::apply(const AnimationClip& c, float t) {
   if (auto p = c.positionAt(t)) transform().setLocalPosition(*p);
   if (auto r = c.rotationAt(t)) transform().setLocalRotation(*r);
+  if (auto s = c.scaleAt(t)) transform().setLocalScale(*s);
 }
 
 void Animation::OnEnable() {

@@ -64,16 +64,72 @@ std::optional<Quat> AnimationClip::rotationAt(float t) const {
   return Quat::slerp(*b->first->rotation, *b->second->rotation, fraction(*b->first, *b->second, t));
 }
 
+std::optional<Vec3> AnimationClip::scaleAt(float t) const {
+  t = std::clamp(t, 0.0f, length);
+  auto b = bracket(keys, t, [](const AnimationKey& k) { return k.scale.has_value(); });
+  if (!b) return std::nullopt;
+  return Vec3::lerp(*b->first->scale, *b->second->scale, fraction(*b->first, *b->second, t));
+}
+
+std::optional<Color> AnimationClip::colorAt(float t) const {
+  t = std::clamp(t, 0.0f, length);
+  auto b = bracket(keys, t, [](const AnimationKey& k) { return k.color.has_value(); });
+  if (!b) return std::nullopt;
+  return Color::lerp(*b->first->color, *b->second->color, fraction(*b->first, *b->second, t));
+}
+
+std::vector<AnimationKey> parseAnimationKeys(const Json& v, const std::string& at, bool withColor) {
+  if (!v.is_array()) throw FieldError(at + ": expected an array");
+  std::vector<AnimationKey> keys;
+  const char* expected = withColor ? ": expected {t, position, rotation, scale, color}" : ": expected {t, position, rotation, scale}";
+  for (size_t i = 0; i < v.size(); ++i) {
+    const std::string kat = at + "[" + std::to_string(i) + "]";
+    const Json& jk = v[i];
+    if (!jk.is_object()) throw FieldError(kat + expected);
+    if (!jk.contains("t")) throw FieldError(kat + ": missing \"t\"");
+    AnimationKey k;
+    for (const auto& [kk, kv] : jk.items()) {
+      if (kk == "t")
+        k.t = finiteNumber(kv, kat + ".t");
+      else if (kk == "position")
+        k.position = vec3(kv, kat + ".position");
+      else if (kk == "rotation")
+        k.rotation = Quat::euler(vec3(kv, kat + ".rotation"));
+      else if (kk == "scale")
+        k.scale = vec3(kv, kat + ".scale");
+      else if (kk == "color" && withColor) {
+        if (!kv.is_array() || (kv.size() != 3 && kv.size() != 4))
+          throw FieldError(kat + ".color: expected [r, g, b] or [r, g, b, a]");
+        const std::string cat = kat + ".color";
+        k.color = Color{finiteNumber(kv[0], cat), finiteNumber(kv[1], cat), finiteNumber(kv[2], cat),
+                        kv.size() == 4 ? finiteNumber(kv[3], cat) : 1.0f};
+      } else
+        throw FieldError(kat + ": unknown key \"" + kk + "\"");
+    }
+    if (k.t < 0) throw FieldError(kat + ".t: must not be negative");
+    keys.push_back(k);
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const AnimationKey& a, const AnimationKey& b) { return a.t < b.t; });
+  return keys;
+}
+
+Json animationKeysToJson(const std::vector<AnimationKey>& keys) {
+  Json out = Json::array();
+  for (const auto& k : keys) {
+    Json jk = {{"t", k.t}};
+    if (k.position) jk["position"] = vecToJson(*k.position);
+    if (k.rotation) jk["rotation"] = vecToJson(k.rotation->eulerAngles());
+    if (k.scale) jk["scale"] = vecToJson(*k.scale);
+    if (k.color) jk["color"] = FieldTraits<Color>::toJson(*k.color);
+    out.push_back(std::move(jk));
+  }
+  return out;
+}
+
 Json FieldTraits<AnimationClipTable>::toJson(const AnimationClipTable& clips) {
   Json out = Json::object();
   for (const auto& [name, clip] : clips) {
-    Json keys = Json::array();
-    for (const auto& k : clip.keys) {
-      Json jk = {{"t", k.t}};
-      if (k.position) jk["position"] = vecToJson(*k.position);
-      if (k.rotation) jk["rotation"] = vecToJson(k.rotation->eulerAngles());
-      keys.push_back(std::move(jk));
-    }
+    Json keys = animationKeysToJson(clip.keys);
     out[name] = {{"length", clip.length}, {"loop", clip.loop}, {"keys", std::move(keys)}};
   }
   return out;
@@ -96,32 +152,11 @@ void FieldTraits<AnimationClipTable>::fromJson(AnimationClipTable& clips, const 
         if (!v.is_boolean()) throw FieldError(at + ".loop: expected a bool");
         clip.loop = v.get<bool>();
       } else if (key == "keys") {
-        if (!v.is_array()) throw FieldError(at + ".keys: expected an array");
-        for (size_t i = 0; i < v.size(); ++i) {
-          const std::string kat = at + ".keys[" + std::to_string(i) + "]";
-          const Json& jk = v[i];
-          if (!jk.is_object()) throw FieldError(kat + ": expected {t, position, rotation}");
-          if (!jk.contains("t")) throw FieldError(kat + ": missing \"t\"");
-          AnimationKey k;
-          for (const auto& [kk, kv] : jk.items()) {
-            if (kk == "t")
-              k.t = finiteNumber(kv, kat + ".t");
-            else if (kk == "position")
-              k.position = vec3(kv, kat + ".position");
-            else if (kk == "rotation")
-              k.rotation = Quat::euler(vec3(kv, kat + ".rotation"));
-            else
-              throw FieldError(kat + ": unknown key \"" + kk + "\"");
-          }
-          if (k.t < 0) throw FieldError(kat + ".t: must not be negative");
-          clip.keys.push_back(k);
-        }
+        clip.keys = parseAnimationKeys(v, at + ".keys", false);
       } else {
         throw FieldError(at + ": unknown key \"" + key + "\"");
       }
     }
-    std::stable_sort(clip.keys.begin(), clip.keys.end(),
-                     [](const AnimationKey& a, const AnimationKey& b) { return a.t < b.t; });
     const float lastKey = clip.keys.empty() ? 0.0f : clip.keys.back().t;
     if (!hasLength)
       clip.length = lastKey;

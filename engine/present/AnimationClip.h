@@ -1,11 +1,12 @@
 #pragma once
-// Clips of the clip player: local-transform key frames over a length in seconds. Position and
-// rotation are separate tracks (a key may carry either or both), each linear between its
-// keys and held at its first and last key. In a scene file a clip table reads
+// Clips of the clip player: local-transform key frames over a length in seconds. Position,
+// rotation and scale are separate tracks (a key may carry any of them), each linear between
+// its keys and held at its first and last key. The state machine's parts (AnimatorStates.h)
+// use the same keys and may add a colour track. In a scene file a clip table reads
 //   {"open": {"length": 1, "loop": false, "keys": [{"t": 0, "position": [0, 0, 0]},
 //                                                   {"t": 1, "rotation": [0, 90, 0]}]}}
-// with rotations as Euler degrees; "loop" is optional (default false), "length" defaults to
-// the last key's time.
+// with rotations as Euler degrees and "scale" as [x, y, z]; "loop" is optional (default
+// false), "length" defaults to the last key's time.
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@ struct AnimationKey {
   float t = 0;
   std::optional<Vec3> position;
   std::optional<Quat> rotation;
+  std::optional<Vec3> scale;
+  std::optional<Color> color;
 };
 
 struct AnimationClip {
@@ -29,7 +32,14 @@ struct AnimationClip {
   // The tracks' values at time t (clamped to [0, length]); empty for a track with no keys.
   std::optional<Vec3> positionAt(float t) const;
   std::optional<Quat> rotationAt(float t) const;
+  std::optional<Vec3> scaleAt(float t) const;
+  std::optional<Color> colorAt(float t) const;
 };
+
+// Reads a key array ([{t, position, rotation, scale[, color]}, ...]), sorted by t; errors
+// name `at`.
+std::vector<AnimationKey> parseAnimationKeys(const Json& j, const std::string& at, bool withColor);
+Json animationKeysToJson(const std::vector<AnimationKey>& keys);
 
 using AnimationClipTable = std::map<std::string, AnimationClip>;
 

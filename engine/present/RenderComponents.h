@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Core.h"
+#include "engine/present/Tinted.h"
 #include "engine/present/PlayHistory.h"
 
 namespace outpost {
@@ -32,7 +33,7 @@ class Light : public Component {
   std::string lightType_ = "Directional";
 };
 
-class MeshRenderer : public Component {
+class MeshRenderer : public Component, public Tinted {
   OUTPOST_COMPONENT(MeshRenderer, Component)
  public:
   // The primitive is unit-sized; the object's scale sizes it.
@@ -40,6 +41,8 @@ class MeshRenderer : public Component {
   // Strength (0 to 1) of a noise pattern made in the renderer from the surface's world
   // position: grit on ground, stains on walls, without any image file.
   float noise = 0;
+  Color tint() const override { return color; }
+  void setTint(Color c) override { color = c; }
 
   std::string shape() const { return shape_; }
   // "box", "sphere", "capsule", "cylinder" or "plane"; anything else throws FieldError.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Core.h"
+#include "engine/present/Tinted.h"
 
 namespace outpost {
 
@@ -17,11 +18,14 @@ template <> struct FieldTraits<TextAnchor> : PlainCopy<TextAnchor> {
   static void fromJson(TextAnchor& a, const Json& j, const LoadContext&);
 };
 
-class Graphic : public Behaviour {
+class Graphic : public Behaviour, public Tinted {
   OUTPOST_COMPONENT(Graphic, Behaviour)
  public:
   Color color{1, 1, 1, 1};
   bool raycastTarget = true;
+
+  Color tint() const override { return color; }
+  void setTint(Color c) override { color = c; }
 };
 
 class Image : public Graphic {
