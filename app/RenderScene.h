@@ -17,6 +17,7 @@ struct MeshItem {
   Color color;
   float noise = 0;  // strength of the procedural surface pattern
   int layer = 0;
+  bool firstPerson = false;  // below a camera: drawn in its own depth range (app/FirstPerson.h)
 };
 
 struct LightItem {

@@ -1,5 +1,7 @@
 #include "app/Renderer.h"
 
+#include "app/FirstPerson.h"
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -430,6 +432,8 @@ void Renderer::renderCamera(const RenderScene& scene, const CameraItem& cam, int
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
+  firstPersonRange_ = true;
+  useDepthRange(false);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
@@ -513,6 +517,7 @@ void Renderer::renderCamera(const RenderScene& scene, const CameraItem& cam, int
       transparent.push_back(&m);
       continue;
     }
+    useDepthRange(m.firstPerson);
     glUniformMatrix4fv(uModel, 1, GL_FALSE, m.model.data());
     glUniformMatrix4fv(uNormal, 1, GL_FALSE, m.normal.data());
     glUniform4f(uColor, m.color.r, m.color.g, m.color.b, m.color.a);
@@ -532,6 +537,7 @@ void Renderer::renderCamera(const RenderScene& scene, const CameraItem& cam, int
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     for (const MeshItem* m : transparent) {
+      useDepthRange(m->firstPerson);
       glUniformMatrix4fv(uModel, 1, GL_FALSE, m->model.data());
       glUniformMatrix4fv(uNormal, 1, GL_FALSE, m->normal.data());
       glUniform4f(uColor, m->color.r, m->color.g, m->color.b, m->color.a);
@@ -543,6 +549,7 @@ void Renderer::renderCamera(const RenderScene& scene, const CameraItem& cam, int
     }
   }
   glBindVertexArray(0);
+  useDepthRange(false);
 
   // Particles and 3D text: blended quads, depth-tested against the scene.
   if (!scene.billboards.empty() || !scene.texts.empty()) {
@@ -577,6 +584,18 @@ void Renderer::renderCamera(const RenderScene& scene, const CameraItem& cam, int
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }
+  glDepthRange(0.0, 1.0);  // the shadow pass and the next camera expect the whole range
+}
+
+// The view model (what hangs below a camera) owns the front of the depth buffer: it is always
+// in front of the world, and still sorted by depth among its own parts.
+void Renderer::useDepthRange(bool firstPerson) {
+  if (firstPerson == firstPersonRange_) return;
+  firstPersonRange_ = firstPerson;
+  if (firstPerson)
+    glDepthRange(0.0, kFirstPersonDepth);
+  else
+    glDepthRange(kFirstPersonDepth, 1.0);
 }
 
 void Renderer::pushQuad(const Vec3 corners[4], float u0, float v0, float u1, float v1, bool textured, Color c,

@@ -51,6 +51,7 @@ class Renderer {
   void pushQuad(const Vec3 corners[4], float u0, float v0, float u1, float v1, bool textured, Color c,
                 unsigned texture);
   void flush();
+  void useDepthRange(bool firstPerson);
 
   TextSystem text_;
   std::unique_ptr<Program> lit_, shadow_, flat_;
@@ -59,6 +60,7 @@ class Renderer {
   std::vector<float> batch_;
   Mat4 batchMatrix_;
   unsigned batchTexture_ = 0;
+  bool firstPersonRange_ = false;
   unsigned whiteTexture_ = 0;
   unsigned offscreenFbo_ = 0, offscreenColor_ = 0, offscreenDepth_ = 0;
   int offscreenW_ = 0, offscreenH_ = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/FirstPerson.h"
+
 #include "engine/core/World.h"
 #include "engine/present/Camera.h"
 #include "engine/present/Environment.h"
@@ -91,6 +93,7 @@ void gatherWorld(World& world, RenderScene& out) {
     it.color = m->color;
     it.noise = std::clamp(m->noise, 0.0f, 1.0f);
     it.layer = m->gameObject().layer();
+    it.firstPerson = isFirstPerson(m->gameObject());
     out.meshes.push_back(it);
   }
   for (Light* l : reg->lights()) {
