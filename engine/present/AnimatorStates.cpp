@@ -1,10 +1,16 @@
 #include "engine/present/AnimatorStates.h"
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/World.h"
 
 namespace outpost {
 
 namespace {
+
+Json readTableFile(const std::string& name, const LoadContext& ctx);
 
 float seconds(const Json& v, const std::string& what) {
   if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0)
@@ -25,12 +31,34 @@ Json FieldTraits<AnimatorStates>::toJson(const AnimatorStates& states) {
   return out;
 }
 
-void FieldTraits<AnimatorStates>::fromJson(AnimatorStates& states, const Json& j, const LoadContext&) {
-  if (j.is_null()) {
+namespace {
+// A table kept in a file of its own below the content root, so that several objects (and
+// scenes) share one and a scene file stays short.
+Json readTableFile(const std::string& name, const LoadContext& ctx) {
+  const std::filesystem::path rel = name;
+  bool outside = name.empty() || rel.is_absolute();
+  for (const auto& part : rel) outside = outside || part == "..";
+  if (outside) throw FieldError("states file '" + name + "': not a path below the content root");
+  const std::filesystem::path file = ctx.world().resources().root() / rel;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw FieldError("states file '" + name + "' cannot be read");
+  std::ostringstream text;
+  text << in.rdbuf();
+  try {
+    return Json::parse(text.str());
+  } catch (const Json::parse_error& e) {
+    throw FieldError("states file '" + name + "': " + e.what());
+  }
+}
+}  // namespace
+
+void FieldTraits<AnimatorStates>::fromJson(AnimatorStates& states, const Json& given, const LoadContext& ctx) {
+  if (given.is_null()) {
     states = nullptr;
     return;
   }
-  if (!j.is_object()) throw FieldError("expected an object of states by name");
+  const Json j = given.is_string() ? readTableFile(given.get<std::string>(), ctx) : given;
+  if (!j.is_object()) throw FieldError("expected an object of states by name, or the name of a file holding one");
   auto table = std::make_shared<AnimatorStateTable>();
   for (const auto& [name, js] : j.items()) {
     const std::string at = "\"" + name + "\"";

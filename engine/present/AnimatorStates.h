@@ -12,7 +12,9 @@
 //                        "parts": {".": [{"t": 0, "scale": [1, 1, 1], "color": [0.2, 1, 0.3, 0.8]},
 //                                        {"t": 0.15, "scale": [1.15, 1.15, 1]},
 //                                        {"t": 1, "scale": [1, 1, 1]}]}}}
-// "loop" defaults to false, "fade" to 0.1 s, "length" to the last key of any part.
+// "loop" defaults to false, "fade" to 0.1 s, "length" to the last key of any part. The field
+// may instead name a JSON file below the content root that holds such a table
+// ("animations/monster.json"), which is how our content keeps its tables.
 #include <map>
 #include <memory>
 #include <string>
