@@ -40,6 +40,14 @@ Json readTableFile(const std::string& name, const LoadContext& ctx) {
   for (const auto& part : rel) outside = outside || part == "..";
   if (outside) throw FieldError("states file '" + name + "': not a path below the content root");
   const std::filesystem::path file = ctx.world().resources().root() / rel;
+  std::error_code ec;
+  // Like a sound or sprite the content root lacks: the machine plays its states unseen, so
+  // a scene that borrows our templates from another content root still loads.
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    ctx.world().log().warning("states file '" + name + "' not found below " + ctx.world().resources().root().string() +
+                              "; its states show nothing");
+    return nullptr;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) throw FieldError("states file '" + name + "' cannot be read");
   std::ostringstream text;
@@ -58,6 +66,10 @@ void FieldTraits<AnimatorStates>::fromJson(AnimatorStates& states, const Json& g
     return;
   }
   const Json j = given.is_string() ? readTableFile(given.get<std::string>(), ctx) : given;
+  if (j.is_null()) {  // a states file the content root lacks
+    states = nullptr;
+    return;
+  }
   if (!j.is_object()) throw FieldError("expected an object of states by name, or the name of a file holding one");
   auto table = std::make_shared<AnimatorStateTable>();
   for (const auto& [name, js] : j.items()) {

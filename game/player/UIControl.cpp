@@ -123,6 +123,12 @@ Weapon& UIControl::weaponInHand() const { return componentOn<Weapon>(weapon_berr
 void UIControl::refreshAmmoText() {
   const Weapon& w = weaponInHand();
   Ammo->text = std::to_string(w.currentBullets) + " / " + std::to_string(w.bulletsLeft);
+  // An empty magazine shows in the counter's colour, so a player sees why the gun is silent.
+  if (!ammoColourKept_) {
+    ammoColour_ = Ammo->color;
+    ammoColourKept_ = true;
+  }
+  Ammo->color = w.currentBullets > 0 ? ammoColour_ : kEmptyMagazineColour;
 }
 
 void UIControl::playSound(int index) { SoundEffects->PlayOneShot(Sounds[index]); }

@@ -114,8 +114,10 @@ class UIControl : public Behaviour {
 
   // The Weapon on `weapon_berreta` (the gun in hand); throws MissingReference without one.
   Weapon& weaponInHand() const;
-  // Sets `Ammo` to "<magazine> / <reserve>" of the gun in hand.
+  // Sets `Ammo` to "<magazine> / <reserve>" of the gun in hand, in a warning colour while
+  // the magazine is empty.
   void refreshAmmoText();
+  static constexpr Color kEmptyMagazineColour{1.0f, 0.28f, 0.2f, 1.0f};
   // Plays Sounds[index] as a one-shot on SoundEffects.
   void playSound(int index);
   // False once the death state has run: the waits then end without bringing controls back.
@@ -133,6 +135,9 @@ class UIControl : public Behaviour {
   void fireCooldown();
   void reloadWait();
   void followCamera();
+
+  Color ammoColour_;  // the counter's own colour, as the scene gave it
+  bool ammoColourKept_ = false;
 };
 
 }  // namespace outpost

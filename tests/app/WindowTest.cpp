@@ -334,5 +334,58 @@ TEST_F(WindowTest, EveryScriptOfTheLanguagesIsDrawnWithGlyphs) {
   }
 }
 
+// The arena with one monster walking up the player's line of fire (the end-to-end duel scene).
+class ArenaWindowTest : public WindowTest {
+ protected:
+  ClientRun duel(const std::string& script, int frames, const std::vector<std::string>& watch = {}) {
+    writeFile("duel.script", script);
+    std::vector<std::string> args = {"--scene", sourcePath("tests/e2e/fixtures/arena_duel.json"), "--fixed-dt",
+                                     "0.0166667", "--frames", std::to_string(frames), "--frame-script",
+                                     file("duel.script")};
+    for (const auto& w : watch) args.insert(args.end(), {"--watch", w});
+    return run(args, true, sourcePath("content"));
+  }
+};
+
+// Shot dead, the monster falls and lies on the ground: its body ends low, the monster's root
+// where its feet stood (neither sunk into the floor nor lifted by its own hit zones).
+TEST_F(ArenaWindowTest, ADyingMonsterFallsAndLiesOnTheGround) {
+  REQUIRE_XVFB();
+  ClientRun r = duel("frame 5 key q down\nframe 6 key q up\nframe 40 key space down\nframe 330 key space up\n",
+                     420, {"/Monster_1", "/Monster_1/Model/Body", "/Monster_1/Model/Head_main_end/Skull"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const auto& o = r.report["objects"];
+  ASSERT_TRUE(o["/Monster_1/Model/Body"].is_object()) << r.report.dump();
+  const float root = o["/Monster_1"]["position"][1].get<float>();
+  const float body = o["/Monster_1/Model/Body"]["position"][1].get<float>();
+  const float skull = o["/Monster_1/Model/Head_main_end/Skull"]["position"][1].get<float>();
+  EXPECT_NEAR(root, 0.0f, 0.05f) << "the feet stay on the floor";
+  EXPECT_GT(body, 0.1f) << "not sunk into the floor";
+  EXPECT_LT(body, 0.45f) << "lying, not standing (a standing body is at 1.1 m)";
+  EXPECT_GT(skull, 0.05f);
+  EXPECT_LT(skull, 0.45f);
+}
+
+// The heartbeat indicator (top left, shown while aiming) beats green at full health and turns
+// amber once blows take the player into the attention band. The aim is raised again after each
+// blow that lowered it, so the indicator is on screen for both pictures.
+TEST_F(ArenaWindowTest, TheHeartbeatIndicatorsColourFollowsTheHealthBand) {
+  REQUIRE_XVFB();
+  ClientRun r = duel("frame 5 key q down\nframe 6 key q up\n"
+                     "frame 200 key q down\nframe 201 key q up\n"  // after the first blow (85: "pulse")
+                     "frame 250 screenshot " + file("healthy.png") + "\n"
+                     "frame 356 key q down\nframe 357 key q up\n"  // after the second (71: "Pulse_Attention")
+                     "frame 420 screenshot " + file("hurt.png") + "\n",
+                     421);
+  ASSERT_EQ(r.status, 0) << r.output;
+  // The indicator's centre: 140 x 80 reference pixels from the top-left corner, at 2/3 scale.
+  auto healthy = readPng(file("healthy.png")).at(93, 53);
+  auto hurt = readPng(file("hurt.png")).at(93, 53);
+  EXPECT_GT(int(healthy[1]), int(healthy[0]) + 80) << "green: " << int(healthy[0]) << "," << int(healthy[1]);
+  EXPECT_GT(int(hurt[0]), 200) << int(hurt[0]) << "," << int(hurt[1]) << "," << int(hurt[2]);
+  EXPECT_GT(int(hurt[0]), int(hurt[1]) + 30);
+  EXPECT_LT(int(hurt[2]), 90);
+}
+
 }  // namespace
 }  // namespace outpost::test

@@ -185,7 +185,8 @@ TEST_F(ClipPlayer, ClipTablesRoundTripAndBadTablesAreRefusedWhole) {
       {R"({"a": {"speed": 1}})", "\"a\": unknown key \"speed\""},
       {R"({"a": {"keys": [{"position": [0, 0, 0]}]}})", "\"a\".keys[0]: missing \"t\""},
       {R"({"a": {"keys": [{"t": 0, "position": [0, 0]}]}})", "\"a\".keys[0].position: expected [x, y, z]"},
-      {R"({"a": {"keys": [{"t": 0, "scale": [1, 1, 1]}]}})", "\"a\".keys[0]: unknown key \"scale\""},
+      // Colour keys belong to the state machine's parts; a clip moves only its own transform.
+      {R"({"a": {"keys": [{"t": 0, "color": [1, 1, 1]}]}})", "\"a\".keys[0]: unknown key \"color\""},
       {R"({"a": {"length": 1, "keys": [{"t": 2}]}})", "lies beyond the length"},
       {R"({"a": {"loop": 1}})", "\"a\".loop: expected a bool"},
   };

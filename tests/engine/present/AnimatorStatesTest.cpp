@@ -153,6 +153,18 @@ TEST(StateTableFormat, RoundTripsAndBadTablesAreRefusedWhole) {
   }
   EXPECT_EQ(setStates(*a, nullptr), "");
   EXPECT_EQ(a->states, nullptr);
+
+  // A table in a file of its own below the content root; one the root lacks shows nothing
+  // (with a warning, as a missing sound does), and a path out of the root is refused.
+  ASSERT_EQ(setStates(*a, "animations/pulse.json"), "");
+  ASSERT_NE(a->states, nullptr);
+  EXPECT_TRUE(a->states->count("Pulse_Danger"));
+  EXPECT_EQ(setStates(*a, "animations/none.json"), "");
+  EXPECT_EQ(a->states, nullptr);
+  bool warned = false;
+  for (const auto& e : w->log().entries()) warned |= e.text.find("animations/none.json") != std::string::npos;
+  EXPECT_TRUE(warned);
+  EXPECT_NE(setStates(*a, "../content/animations/pulse.json").find("not a path below"), std::string::npos);
 }
 
 }  // namespace

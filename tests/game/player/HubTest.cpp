@@ -153,6 +153,23 @@ TEST_F(Hub, EmptyMagazine) {
   EXPECT_FALSE(hub->play_animation);
 }
 
+// The counter shows an empty magazine in its warning colour, and its own colour again once
+// rounds are back in.
+TEST_F(Hub, AnEmptyMagazineShowsInTheCounter) {
+  auto* text = w->findPath("/UI/Ammo")->getComponent<Text>();
+  const Color own = text->color;
+  hub->READY("");
+  pistol->currentBullets = 1;
+  hub->FIRE();
+  ASSERT_EQ(pistol->currentBullets, 0);
+  EXPECT_EQ(text->text, "0 / 75");
+  EXPECT_EQ(text->color, UIControl::kEmptyMagazineColour);
+  ASSERT_NE(own, UIControl::kEmptyMagazineColour);
+  for (int i = 0; i < 120; ++i) w->step(kDt);
+  hub->RELOAD();
+  EXPECT_EQ(text->color, own);
+}
+
 TEST_F(Hub, ReloadMovesTheMissingRoundsAndHidesButtonsForTheWait) {
   struct Case {
     int mag, reserve, expectMag, expectReserve;
