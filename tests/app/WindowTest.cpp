@@ -366,23 +366,47 @@ TEST_F(ArenaWindowTest, ADyingMonsterFallsAndLiesOnTheGround) {
   EXPECT_LT(skull, 0.45f);
 }
 
-// The heartbeat indicator (top left, shown while aiming) beats green at full health and turns
-// amber once blows take the player into the attention band. The aim is raised again after each
-// blow that lowered it, so the indicator is on screen for both pictures.
+// The heartbeat indicator (top left, shown while aiming) is green at full health and turns
+// amber once the blows take the player into the attention band (below 80). A blow lowers the
+// weapon, which hides the indicator, so the aim is raised again just after that blow; the
+// frame of the blow comes from a headless run of the same scene, which plays the same frames.
 TEST_F(ArenaWindowTest, TheHeartbeatIndicatorsColourFollowsTheHealthBand) {
   REQUIRE_XVFB();
+  std::string probe = "load " + sourcePath("tests/e2e/fixtures/arena_duel.json") + "\n";
+  for (int i = 0; i < 3000; ++i) probe += "step 1\nget /UI UIControl.heath\n";
+  writeFile("probe.txt", probe);
+  const std::string cmd = "env ASAN_OPTIONS=detect_leaks=0 " + quote(OUTPOST_BINARY) + " --headless --content " +
+                          quote(sourcePath("content")) + " --prefs " + quote(file("probe.db")) + " --script " +
+                          quote(file("probe.txt")) + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  long frame = 0, attention = -1;
+  char line[512];
+  while (fgets(line, sizeof line, p)) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (j.contains("frame")) frame = j["frame"].get<long>();
+    if (attention < 0 && j.contains("value") && j["value"].is_number()) {
+      const float h = j["value"].get<float>();
+      if (h < 80 && h > 30) attention = frame;
+    }
+  }
+  pclose(p);
+  ASSERT_GT(attention, 60) << "no blow took the player into the attention band";
+
+  // The answer names the frame count after the step that dealt the blow.
+  const long blow = attention - 1;
   ClientRun r = duel("frame 5 key q down\nframe 6 key q up\n"
-                     "frame 200 key q down\nframe 201 key q up\n"  // after the first blow (85: "pulse")
-                     "frame 250 screenshot " + file("healthy.png") + "\n"
-                     "frame 356 key q down\nframe 357 key q up\n"  // after the second (71: "Pulse_Attention")
-                     "frame 420 screenshot " + file("hurt.png") + "\n",
-                     421);
+                     "frame 50 screenshot " + file("healthy.png") + "\n"
+                     "frame " + std::to_string(blow + 3) + " key q down\n"
+                     "frame " + std::to_string(blow + 4) + " key q up\n"
+                     "frame " + std::to_string(blow + 28) + " screenshot " + file("hurt.png") + "\n",
+                     int(blow) + 30);
   ASSERT_EQ(r.status, 0) << r.output;
   // The indicator's centre: 140 x 80 reference pixels from the top-left corner, at 2/3 scale.
   auto healthy = readPng(file("healthy.png")).at(93, 53);
   auto hurt = readPng(file("hurt.png")).at(93, 53);
   EXPECT_GT(int(healthy[1]), int(healthy[0]) + 80) << "green: " << int(healthy[0]) << "," << int(healthy[1]);
-  EXPECT_GT(int(hurt[0]), 200) << int(hurt[0]) << "," << int(hurt[1]) << "," << int(hurt[2]);
+  EXPECT_GT(int(hurt[0]), 200) << int(hurt[0]) << "," << int(hurt[1]) << "," << int(hurt[2]) << " at " << blow;
   EXPECT_GT(int(hurt[0]), int(hurt[1]) + 30);
   EXPECT_LT(int(hurt[2]), 90);
 }
