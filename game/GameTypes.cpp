@@ -4,10 +4,12 @@
 #include "game/frontend/Lang_text.h"
 #include "game/frontend/Language.h"
 #include "game/mission/generate.h"
+#include "game/frontend/FogToggle.h"
 #include "game/frontend/Locks.h"
 #include "game/frontend/Log.h"
 #include "game/frontend/LookCamera.h"
 #include "game/frontend/MainMenu.h"
+#include "game/helpers/WaterScroll.h"
 #include "game/mission/Final.h"
 #include "game/mission/Mission.h"
 #include "game/mission/Mission_end.h"
@@ -77,6 +79,8 @@ void registerGameTypes(TypeRegistry& r) {
   r.add<PlayerListing>();
   r.add<GameManagerConnect>();
   r.add<WeaponReady>();
+  r.add<FogToggle>();
+  r.add<WaterScroll>();
 }
 
 const TypeRegistry& productTypes() {
