@@ -39,8 +39,10 @@ void Mission::Start() {
     if (GameObject* generators = world().findWithTag("Generator"))
       if (Transform* settings = generators->transform().find("Settings"))
         ready_generate_Online = &settings->gameObject();
-  } else {
-    UIControl = world().find("UI");
+  } else if (GameObject* hub = world().find("UI")) {
+    // The search finds active objects only; scene 0 wakes the hub when play starts, so a hub
+    // that is not active yet keeps the reference the scene gives.
+    UIControl = hub;
   }
   Language = world().find("Language");
 }

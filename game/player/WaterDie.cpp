@@ -8,7 +8,11 @@ namespace outpost {
 
 void water_die::reflect(TypeBuilder<water_die>& b) { b.field("UIControl", &water_die::UIControl); }
 
-void water_die::Start() { UIControl = world().find("UI"); }
+// The search finds active objects only: a hub that is not active yet (scene 0 wakes it when play
+// starts) keeps the reference the scene gives.
+void water_die::Start() {
+  if (GameObject* hub = world().find("UI")) UIControl = hub;
+}
 
 void water_die::OnTriggerEnter(Collider& other) {
   if (!other.gameObject().compareTag("Player")) return;

@@ -300,7 +300,7 @@ TEST_F(WindowTest, ScriptedTouchAndWalkKeysMoveThePlayerOfTheArena) {
   float start = 0;
   for (const auto& c : cases) {
     writeFile("walk.script", c.script + "frame 55 quit\n");
-    ClientRun r = run({"--frames", "60", "--fixed-dt", "0.0166667", "--frame-script", file("walk.script"), "--watch",
+    ClientRun r = run({"--scene", "arena", "--frames", "60", "--fixed-dt", "0.0166667", "--frame-script", file("walk.script"), "--watch",
                        "/Player"},
                       true, sourcePath("content"));
     ASSERT_EQ(r.status, 0) << c.what << "\n" << r.output;

@@ -223,7 +223,7 @@ TEST_F(Headless, BadOptionsExitWithStatusTwo) {
 TEST(HeadlessArena, ClickRightAfterLoadActsOnStartedBehaviours) {
   outpost::test::HeadlessOptions o;
   o.args = "--strict";
-  auto a = outpost::test::runHeadless("load 0\nclick /UI/Ready\nget /UI UIControl.ready_ok\nlog\n", o).answers();
+  auto a = outpost::test::runHeadless("load arena\nclick /UI/Ready\nget /UI UIControl.ready_ok\nlog\n", o).answers();
   ASSERT_EQ(a.size(), 4u);
   EXPECT_EQ(a[2]["value"], true);
   for (const auto& line : a[3]["lines"]) EXPECT_EQ(line.get<std::string>().find("failed"), std::string::npos) << line;

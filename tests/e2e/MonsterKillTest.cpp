@@ -1,6 +1,6 @@
 // Monsters against a player who does nothing, through the real binary on the shipped arena:
 // the first wave walks up and strikes until he dies, which leaves the hub in its death state
-// and "DIE" in the log; the death menu's restart brings a fresh level.
+// and "DIE" in the log; the death menu's restart brings a fresh scene 0.
 #include <gtest/gtest.h>
 
 #include "tests/support/Headless.h"

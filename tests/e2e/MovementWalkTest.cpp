@@ -22,7 +22,7 @@ TEST(ArenaTouchControls, LeftHalfWalksRightHalfTurns) {
   // Screen 1920 x 1080, stick backgrounds 240 px: 40 px up is a raw deflection of 3.3
   // (full forward, run button shown); 120 px right on the look is 10 degrees at speed 1.
   auto a = outpost::test::strictAnswers(
-      "load 0\n"
+      "load arena\n"
       "step 30\n"
       "get /Player\n"  // 2
       "touch 0 Began 300 300\n"

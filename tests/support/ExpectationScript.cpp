@@ -137,7 +137,7 @@ void checkExpectationScript(const ScriptCheck& check, const std::string& file) {
   for (size_t at = commands.find(token); at != std::string::npos; at = commands.find(token, at))
     commands.replace(at, token.size(), (check.folder / "scenes").string());
   HeadlessOptions o;
-  o.content = (check.folder / "scenes").string();
+  o.content = (check.content.empty() ? check.folder / "scenes" : check.content).string();
   o.args = s.options;
   o.prefsFile = check.prefsFile;
   HeadlessRun r = runHeadless(commands, o);

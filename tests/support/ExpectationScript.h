@@ -23,9 +23,10 @@ bool matchesPattern(const nlohmann::json& expected, const nlohmann::json& actual
                     std::string& why);
 
 struct ScriptCheck {
-  std::filesystem::path folder;  // holds scenes/ (the content root) and scripts/
+  std::filesystem::path folder;  // holds scripts/ and, unless `content` is given, scenes/
   std::string prefsFile;         // the run's preference store
   bool errorsInLogFail = false;  // an error-level entry in a `log` answer fails the check
+  std::filesystem::path content;  // the content root; empty: folder/scenes
 };
 
 // Runs folder/scripts/<file> and checks every answer against its expectations (gtest failures).

@@ -22,7 +22,7 @@ class Acceptance : public ::testing::Test {
   // Every test gets a fresh preference store.
   void check(const std::string& file) {
     outpost::test::checkExpectationScript(
-        {fs::path(OUTPOST_SOURCE_DIR) / "tests/e2e/acceptance", (scratch_.path() / "prefs.db").string(), true}, file);
+        {fs::path(OUTPOST_SOURCE_DIR) / "tests/e2e/acceptance", (scratch_.path() / "prefs.db").string(), true, {}}, file);
   }
   outpost::test::ScratchDir scratch_{"outpost-accept"};
 };

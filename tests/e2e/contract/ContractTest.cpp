@@ -21,7 +21,7 @@ class Contract : public ::testing::Test {
  protected:
   // The runs of one test share a preference store.
   std::string prefsFile() const { return (scratch_.path() / "prefs.db").string(); }
-  void check(const std::string& file) { outpost::test::checkExpectationScript({kHere, prefsFile(), false}, file); }
+  void check(const std::string& file) { outpost::test::checkExpectationScript({kHere, prefsFile(), false, {}}, file); }
   outpost::test::ScratchDir scratch_{"outpost-contract"};
 };
 
