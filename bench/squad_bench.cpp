@@ -38,7 +38,7 @@ std::unique_ptr<World> arenaWith(int n) {
   EngineOptions o;
   o.contentRoot = std::string(OUTPOST_SOURCE_DIR) + "/content";
   installEngine(*world, o);
-  if (!world->require<SceneLoader>().load("0").ok) return nullptr;
+  if (!world->require<SceneLoader>().load("arena").ok) return nullptr;
   for (auto* s : world->findObjectsOfType<EnemuCreate>()) s->gameObject().setActive(false);
   for (int i = 0; i < n; ++i) placeMonster(*world, i, n);
   world->step(1.0f / 60);
