@@ -27,6 +27,7 @@
 #include "app/Renderer.h"
 #include "app/SceneGather.h"
 #include "engine/Engine.h"
+#include "engine/console/Console.h"
 #include "engine/present/QualitySettings.h"
 #include "engine/prefs/SqlitePreferences.h"
 #include "engine/scene/SceneLoader.h"
@@ -37,6 +38,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 #include "game/GameTypes.h"
+#include "game/helpers/FreeCamera.h"
 #include "net/Network.h"
 
 namespace outpost {
@@ -144,8 +146,32 @@ std::string lower(std::string s) {
   return s;
 }
 
-bool saveScreenshot(app::Renderer& r, int w, int h, const std::string& file, std::string& error) {
+// Area-averaged, so that a small screenshot for the docs keeps thin text readable.
+std::vector<uint8_t> downscale(const std::vector<uint8_t>& px, int w, int h, int tw, int& th) {
+  th = std::max(1, int(std::lround(double(h) * tw / w)));
+  std::vector<uint8_t> out(size_t(tw) * size_t(th) * 3);
+  for (int y = 0; y < th; ++y) {
+    const int y0 = y * h / th, y1 = std::max(y0 + 1, (y + 1) * h / th);
+    for (int x = 0; x < tw; ++x) {
+      const int x0 = x * w / tw, x1 = std::max(x0 + 1, (x + 1) * w / tw);
+      for (int c = 0; c < 3; ++c) {
+        unsigned sum = 0;
+        for (int yy = y0; yy < y1; ++yy)
+          for (int xx = x0; xx < x1; ++xx) sum += px[(size_t(yy) * size_t(w) + size_t(xx)) * 3 + size_t(c)];
+        out[(size_t(y) * size_t(tw) + size_t(x)) * 3 + size_t(c)] = uint8_t(sum / unsigned((y1 - y0) * (x1 - x0)));
+      }
+    }
+  }
+  return out;
+}
+
+bool saveScreenshot(app::Renderer& r, int w, int h, const std::string& file, int width, std::string& error) {
   std::vector<uint8_t> px = r.readPixels(w, h);
+  if (width > 0 && width < w) {
+    int th = 0;
+    std::vector<uint8_t> small = downscale(px, w, h, width, th);
+    return app::writePng(file, small.data(), width, th, 3, &error);
+  }
   return app::writePng(file, px.data(), w, h, 3, &error);
 }
 
@@ -378,17 +404,21 @@ int runWindowedClient(int argc, char** argv) {
       report.j["audio"] = sound;
 
       app::InputMapper input(world);
+      std::optional<Console> console;  // for the frame script's console lines
       input.setScreen(dw, dh);
       FrameStats stats;
       bool showFrameTime = false, running = true;
       long frame = 0;
       size_t linksOpened = 0;  // of world.openedURLs(), handed to the browser so far
       auto last = std::chrono::steady_clock::now();
-      std::vector<std::string> screenshotsDue;
+      std::vector<std::pair<std::string, int>> screenshotsDue;  // file, width (0: the window's)
 
       auto applyKey = [&](const std::string& name, bool down) {
         if (down && name == "f3") {
           showFrameTime = !showFrameTime;
+        } else if (down && name == "f2") {
+          // The scene's free cameras (a debug aid): on, or back to the game's view.
+          for (FreeCamera* f : world.findObjectsOfType<FreeCamera>(true)) f->setEnabled(!f->enabled());
         } else if (down && name == "f4") {
           auto* q = world.system<QualitySettings>();
           int count = q ? int(q->levels().size()) : 1;
@@ -467,9 +497,18 @@ int runWindowedClient(int argc, char** argv) {
               if (e.phase == "move") input.mouseMove({e.x, e.y});
               else input.mouseButton(e.name == "left" ? 1 : 3, e.phase == "down", {e.x, e.y});
             } else if (e.kind == K::Screenshot) {
-              screenshotsDue.push_back(e.name);
+              screenshotsDue.push_back({e.name, e.width});
             } else if (e.kind == K::Quit) {
               running = false;
+            } else if (e.kind == K::Console) {
+              if (!console) console.emplace(world);
+              const Json answer = console->run(e.name);
+              if (!answer.value("ok", false)) {
+                std::cerr << "outpost: frame " << frame << ": console '" << e.name << "': " << answer.dump() << "\n";
+                report.j["consoleError"] = answer;
+                status = 1;
+                running = false;
+              }
             }
           }
 
@@ -519,10 +558,10 @@ int runWindowedClient(int argc, char** argv) {
 
         ++frame;
         const bool lastFrame = opt.frames > 0 && frame >= opt.frames;
-        if (lastFrame && !opt.screenshot.empty()) screenshotsDue.push_back(opt.screenshot);
-        for (const std::string& file : screenshotsDue) {
+        if (lastFrame && !opt.screenshot.empty()) screenshotsDue.push_back({opt.screenshot, 0});
+        for (const auto& [file, width] : screenshotsDue) {
           std::string error;
-          if (!saveScreenshot(renderer, dw, dh, file, error)) {
+          if (!saveScreenshot(renderer, dw, dh, file, width, error)) {
             std::cerr << "outpost: screenshot failed: " << error << "\n";
             status = 1;
           }

@@ -70,14 +70,25 @@ FrameScript FrameScript::parse(const std::string& text, const std::string& label
         fail("expected 'mouse <left|right> <down|up> <x> <y>' or 'mouse move <x> <y>'");
       }
     } else if (kind == "screenshot") {
-      if (w.size() != 4) fail("expected 'screenshot <file>'");
+      long width = 0;
+      if ((w.size() != 4 && w.size() != 5) || (w.size() == 5 && (!whole(w[4], width) || width < 16 || width > 8192)))
+        fail("expected 'screenshot <file> [width from 16]'");
       e.kind = ScriptEvent::Kind::Screenshot;
       e.name = w[3];
+      e.width = int(width);
+    } else if (kind == "console") {
+      // The rest of the line, as the console reads it.
+      const size_t at = line.find("console");
+      std::string command = line.substr(at + 7);
+      command.erase(0, command.find_first_not_of(" \t"));
+      if (command.empty()) fail("expected 'console <command>'");
+      e.kind = ScriptEvent::Kind::Console;
+      e.name = command;
     } else if (kind == "quit") {
       if (w.size() != 3) fail("expected 'quit'");
       e.kind = ScriptEvent::Kind::Quit;
     } else {
-      fail("unknown event '" + kind + "' (touch, key, mouse, screenshot, quit)");
+      fail("unknown event '" + kind + "' (touch, key, mouse, screenshot, console, quit)");
     }
     script.events_[frame].push_back(e);
   }

@@ -5,6 +5,10 @@
 //   frame 14 mouse left down 300 200   a mouse button (left | right; down | up) at x, y
 //   frame 15 mouse move 320 200        the pointer moves
 //   frame 30 screenshot shot.png       a screenshot after that frame is drawn
+//   frame 31 screenshot small.png 640  the same, scaled down to 640 pixels wide
+//   frame 35 console set /Player position [1, 1, 2]
+//                                      an automation console command (docs/CONSOLE.md), run
+//                                      before the frame; a refused command fails the run
 //   frame 40 quit                      stop after that frame
 // Blank lines and lines starting with '#' are skipped.
 #include <map>
@@ -14,12 +18,13 @@
 namespace outpost::app {
 
 struct ScriptEvent {
-  enum class Kind { Touch, Key, Mouse, Screenshot, Quit };
+  enum class Kind { Touch, Key, Mouse, Screenshot, Quit, Console };
   Kind kind = Kind::Key;
   int finger = 0;
   std::string phase;  // touch phase, or "down"/"up"/"move" for keys and the mouse
-  std::string name;   // key name, mouse button, screenshot file
+  std::string name;   // key name, mouse button, screenshot file, console command
   float x = 0, y = 0;
+  int width = 0;  // a screenshot's width; 0: the window's
 };
 
 class FrameScript {

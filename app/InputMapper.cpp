@@ -49,6 +49,8 @@ void InputMapper::touch(long long deviceFinger, TouchPhase phase, Vec2 pos) {
 void InputMapper::finger(int id, TouchPhase phase, Vec2 pos) { send(id, phase, pos); }
 
 void InputMapper::mouseButton(int button, bool down, Vec2 pos) {
+  if (auto* input = world_.system<InputSystem>())
+    input->setMouse(pos, button == 1 ? down : input->mouseButton(1), button == 3 ? down : input->mouseButton(3));
   if (button == 1) {
     leftDown_ = down;
     send(kMouseFinger, down ? TouchPhase::Began : TouchPhase::Ended, pos);
@@ -65,6 +67,7 @@ void InputMapper::mouseButton(int button, bool down, Vec2 pos) {
 }
 
 void InputMapper::mouseMove(Vec2 pos) {
+  if (auto* input = world_.system<InputSystem>()) input->setMouse(pos, input->mouseButton(1), input->mouseButton(3));
   if (leftDown_) send(kMouseFinger, TouchPhase::Moved, pos);
   if (rightDrag_) {
     lookPos_ = lookAnchor() + (pos - rightStartMouse_);

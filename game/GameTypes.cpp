@@ -9,6 +9,7 @@
 #include "game/frontend/Log.h"
 #include "game/frontend/LookCamera.h"
 #include "game/frontend/MainMenu.h"
+#include "game/helpers/FreeCamera.h"
 #include "game/helpers/WaterScroll.h"
 #include "game/mission/Final.h"
 #include "game/mission/Mission.h"
@@ -81,6 +82,7 @@ void registerGameTypes(TypeRegistry& r) {
   r.add<WeaponReady>();
   r.add<FogToggle>();
   r.add<WaterScroll>();
+  r.add<FreeCamera>();
 }
 
 const TypeRegistry& productTypes() {

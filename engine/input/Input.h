@@ -45,6 +45,13 @@ class InputSystem : public WorldSystem {
   void setAxis(const std::string& name, float value) { axes_[name] = value; }
   // Back to the value derived from the first touch.
   void clearAxis(const std::string& name) { axes_.erase(name); }
+  // The desktop pointer and its buttons (1 left, 3 right), fed by the window; a touch screen
+  // has none. Only debug aids read it: the game's own controls are the fingers.
+  void setMouse(Vec2 position, bool left, bool right) {
+    mouse_ = position;
+    mouseLeft_ = left;
+    mouseRight_ = right;
+  }
 
   // ---- reading (game)
   int touchCount() const { return static_cast<int>(touches_.size()); }
@@ -54,6 +61,8 @@ class InputSystem : public WorldSystem {
   // The value set by setAxis; without one, for "Mouse X"/"Mouse Y" the first touch's delta
   // in pixels times 0.1. Any other unset axis reads 0 (and one warning in the log).
   float getAxis(const std::string& name) const;
+  Vec2 mousePosition() const { return mouse_; }
+  bool mouseButton(int button) const { return button == 1 ? mouseLeft_ : button == 3 ? mouseRight_ : false; }
 
   void frame(FramePhase phase, float dt) override;
   void sceneUnloading() override {}
@@ -73,6 +82,8 @@ class InputSystem : public WorldSystem {
   std::vector<Finger> fingers_;  // in order of first touch
   std::vector<Touch> touches_;
   std::map<std::string, float> axes_;
+  Vec2 mouse_{};
+  bool mouseLeft_ = false, mouseRight_ = false;
   mutable std::map<std::string, bool> warnedAxes_;
 };
 

@@ -136,6 +136,18 @@ TEST(FrameScript, ReadsEveryEventKind) {
   EXPECT_EQ(s.lastFrame(), 30);
 }
 
+TEST(FrameScript, ConsoleLinesAndSmallScreenshots) {
+  FrameScript s = FrameScript::parse(
+      "frame 3 console set /Player position [1, 2, 3]\nframe 4 screenshot small.png 640\nframe 5 console   time\n", "t");
+  ASSERT_EQ(s.eventsAt(3).size(), 1u);
+  EXPECT_EQ(s.eventsAt(3)[0].kind, ScriptEvent::Kind::Console);
+  EXPECT_EQ(s.eventsAt(3)[0].name, "set /Player position [1, 2, 3]");  // the rest of the line, blanks kept
+  EXPECT_EQ(s.eventsAt(4)[0].width, 640);
+  EXPECT_EQ(s.eventsAt(5)[0].name, "time");
+  for (const char* line : {"frame 1 console", "frame 1 screenshot a.png 8", "frame 1 screenshot a.png wide"})
+    EXPECT_THROW(FrameScript::parse(std::string(line) + "\n", "s.txt"), std::runtime_error) << line;
+}
+
 TEST(FrameScript, NamesTheLineOfAMalformedEvent) {
   const char* bad[] = {"frame x key w down",     "frame 1 touch 1 Pressed 1 1", "frame 1 touch 1 Began 1",
                        "frame 1 key w sideways", "frame 1 mouse middle down 1 1", "frame 1 jump",

@@ -413,3 +413,34 @@ TEST_F(ArenaWindowTest, TheHeartbeatIndicatorsColourFollowsTheHealthBand) {
 
 }  // namespace
 }  // namespace outpost::test
+
+namespace outpost::test {
+namespace {
+
+// Every screen of the game in the window, through the frame script that also makes the
+// README's pictures: each console line (teleports, clicks) must be accepted, and each
+// screenshot must exist at its small size and differ from the one before it.
+TEST_F(WindowTest, EveryScreenOfTheGamePlaysThroughInTheWindow) {
+  REQUIRE_XVFB();
+  std::ifstream in(sourcePath("tests/app/screens/screens.script"));
+  std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(script.empty());
+  for (size_t at = script.find("@OUT@"); at != std::string::npos; at = script.find("@OUT@", at))
+    script.replace(at, 5, dir_.string());
+  writeFile("screens.script", script);
+  ClientRun r = run({"--size", "1280x720", "--fixed-dt", "0.0333333", "--frame-script", file("screens.script")}, true,
+                    sourcePath("content"));
+  ASSERT_EQ(r.status, 0) << r.output.substr(0, 4000);
+  std::vector<uint8_t> previous;
+  for (const char* screen : {"menu", "settings", "levels", "weapons", "intro", "play", "generator", "dialogue", "pause",
+                             "final", "death"}) {
+    Image img = readPng(file(std::string(screen) + ".png"));
+    EXPECT_EQ(img.width, 640) << screen;
+    EXPECT_EQ(img.height, 360) << screen;
+    EXPECT_NE(img.pixels, previous) << screen << " looks like the screen before it";
+    previous = img.pixels;
+  }
+}
+
+}  // namespace
+}  // namespace outpost::test

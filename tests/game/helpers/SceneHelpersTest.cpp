@@ -1,9 +1,12 @@
 // The scene helpers: the fog switch of the settings and the drifting water ripples.
 #include <gtest/gtest.h>
 
+#include "engine/input/Input.h"
+#include "engine/present/Camera.h"
 #include "engine/present/Fog.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/frontend/FogToggle.h"
+#include "game/helpers/FreeCamera.h"
 #include "game/helpers/WaterScroll.h"
 #include "tests/support/TestWorld.h"
 
@@ -59,6 +62,41 @@ TEST(WaterRipples, DriftAndWrapInsideTheSurface) {
   const Vec3 held = ripple.localPosition();
   w->step(0.5f);
   EXPECT_EQ(ripple.localPosition(), held);
+}
+
+TEST(FreeCameraAid, TakesOverTheViewAndFliesWithTheMouseButtons) {
+  auto w = makeWorld();
+  ASSERT_TRUE(w->require<SceneLoader>()
+                  .loadFromString(R"({"format": 1, "name": "free", "objects": [
+      {"name": "Game", "position": [0, 2, -10], "components": [{"type": "Camera", "depth": 3}]},
+      {"name": "Free", "components": [{"type": "Camera", "enabled": false}, {"type": "FreeCamera", "enabled": false, "moveSpeed": 10}]}]})",
+                                  "free.json")
+                  .ok);
+  auto& input = w->require<InputSystem>();
+  GameObject* free = w->findPath("/Free");
+  w->step(0.1f);
+  EXPECT_EQ(Camera::allCameras(*w).size(), 1u);  // off in play
+  free->getComponent<FreeCamera>()->setEnabled(true);
+  ASSERT_EQ(Camera::allCameras(*w).back(), free->getComponent<Camera>());  // drawn last, over the game's
+  EXPECT_EQ(free->transform().position(), (Vec3{0, 2, -10}));                // from the game's view
+  // The right button turns: 40 pixels right at 0.25 degrees a pixel is 10 degrees of yaw.
+  input.setMouse({100, 100}, false, true);
+  w->step(0.1f);
+  input.setMouse({140, 100}, false, true);
+  w->step(0.1f);
+  EXPECT_NEAR(free->transform().eulerAngles().y, 10, 1e-3);
+  // The left button flies forward at moveSpeed, in unscaled time (also while paused).
+  w->setTimeScale(0);
+  input.setMouse({140, 100}, true, false);
+  const Vec3 before = free->transform().position();
+  w->step(0.5f);
+  EXPECT_NEAR((free->transform().position() - before).magnitude(), 5, 1e-3);
+  EXPECT_GT(Vec3::dot(free->transform().position() - before, free->transform().forward()), 0);
+  input.setMouse({140, 100}, true, true);  // both: back
+  w->step(0.5f);
+  EXPECT_NEAR((free->transform().position() - before).magnitude(), 0, 1e-3);
+  free->getComponent<FreeCamera>()->setEnabled(false);
+  EXPECT_EQ(Camera::allCameras(*w).size(), 1u);
 }
 
 }  // namespace
