@@ -3,7 +3,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/present/Camera.h"
-#include "engine/present/Fog.h"
+#include "engine/present/Environment.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/frontend/FogToggle.h"
 #include "game/helpers/FreeCamera.h"
@@ -13,29 +13,33 @@
 namespace outpost::test {
 namespace {
 
+// Two light set-ups, each with its own sky and fog; the second is the night's, switched off.
 const char* kFogScene = R"({"format": 1, "name": "fog", "objects": [
-  {"name": "Haze", "components": [{"type": "Fog", "start": 5, "end": 50}]},
-  {"name": "Switch", "components": [{"type": "FogToggle", "fog": "/Haze", "checkmark": "/Switch/Check"}],
+  {"name": "Dusk", "components": [{"type": "Environment", "fog": true}]},
+  {"name": "Night", "active": false, "components": [{"type": "Environment", "fog": true}]},
+  {"name": "Switch", "components": [{"type": "FogToggle", "checkmark": "/Switch/Check"}],
    "children": [{"name": "Check"}]}]})";
 
-TEST(FogSwitch, TurnsTheFogOffAndKeepsTheChoiceForTheNextStart) {
+TEST(FogSwitch, TurnsEverySetUpsFogOffAndKeepsTheChoiceForTheNextStart) {
   auto w = makeWorld();
   ASSERT_TRUE(w->require<SceneLoader>().loadFromString(kFogScene, "fog.json").ok);
   w->step(1.0f / 60);
-  Fog* fog = Fog::of(*w);
-  ASSERT_NE(fog, nullptr);
-  EXPECT_TRUE(fog->enabled());  // a store without the key: on
+  auto fogOf = [&](const char* path) { return w->findPath(path)->getComponent<Environment>()->fog; };
+  EXPECT_TRUE(fogOf("/Dusk"));  // a store without the key: the scene's own fog
   EXPECT_TRUE(w->findPath("/Switch/Check")->activeSelf());
   w->invoke(*w->findPath("/Switch"), "FogToggle.Toggle", {});
-  EXPECT_FALSE(fog->enabled());
+  EXPECT_FALSE(fogOf("/Dusk"));
+  EXPECT_FALSE(fogOf("/Night"));  // the night keeps the choice when the level switches to it
   EXPECT_FALSE(w->findPath("/Switch/Check")->activeSelf());
   EXPECT_EQ(w->prefs().getInt("Fog_off"), 1);
   // The next load of the scene starts with the fog off.
   ASSERT_TRUE(w->require<SceneLoader>().loadFromString(kFogScene, "fog.json").ok);
   w->step(1.0f / 60);
-  EXPECT_FALSE(Fog::of(*w)->enabled());
+  EXPECT_FALSE(fogOf("/Dusk"));
+  EXPECT_FALSE(w->findPath("/Switch/Check")->activeSelf());
   w->invoke(*w->findPath("/Switch"), "FogToggle.Toggle", {});
-  EXPECT_TRUE(Fog::of(*w)->enabled());
+  EXPECT_TRUE(fogOf("/Dusk"));
+  EXPECT_TRUE(fogOf("/Night"));
   EXPECT_EQ(w->prefs().getInt("Fog_off"), 0);
 }
 
