@@ -153,7 +153,7 @@ TEST_F(WindowTest, TheStickLandsUnderTheTouchAtEveryScreenSize) {
     SCOPED_TRACE(s.arg());
     const float x = float(s.w) * 0.2f, y = float(s.h) * 0.3f;
     writeFile("touch.script", "frame 20 touch 1 Began " + std::to_string(x) + " " + std::to_string(y) + "\n");
-    ClientRun r = run({"--size", s.arg(), "--frames", "24", "--fixed-dt", "0.016666668", "--frame-script",
+    ClientRun r = run({"--scene", "arena", "--size", s.arg(), "--frames", "24", "--fixed-dt", "0.016666668", "--frame-script",
                        file("touch.script"), "--watch", "/UI/Sticks/MoveJoystick"},
                       true, sourcePath("content"));
     ASSERT_EQ(r.status, 0) << r.output;
@@ -180,7 +180,7 @@ TEST_F(WindowTest, ButtonsAreThumbSizedApartAndClearOfTheWeaponAtEverySize) {
       // Tab switches to the rifle (in hand after 1.2 s); Q raises the gun, as aiming does.
       writeFile("keys.script", std::string(rifle ? "frame 2 key tab down\nframe 3 key tab up\n" : "") +
                                    "frame 80 key q down\nframe 81 key q up\n");
-      std::vector<std::string> args = {"--size", s.arg(), "--frames", "84", "--fixed-dt", "0.016666668",
+      std::vector<std::string> args = {"--scene", "arena", "--size", s.arg(), "--frames", "84", "--fixed-dt", "0.016666668",
                                        "--frame-script", file("keys.script"), "--watch",
                                        camera + (rifle ? "Avtomat_1" : "Pistol_1")};
       for (const auto& p : play) args.insert(args.end(), {"--watch", p});
