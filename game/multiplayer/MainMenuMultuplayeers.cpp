@@ -8,7 +8,7 @@
 namespace outpost {
 
 namespace {
-constexpr const char* kUpdatePrompt = "Please, UPDATE ORV-617 Episode 2 in the Google Play Market.";
+constexpr const char* kUpdatePrompt = "Please, UPDATE ORV-617 Episode 2 in the app store.";
 constexpr const char* kNetworkLevel = "MultiPlayers";
 constexpr int kFullRow = 51;
 constexpr uint32_t kPlayersWhenFull = 20;

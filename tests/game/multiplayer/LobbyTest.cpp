@@ -174,7 +174,7 @@ TEST_F(Lobby, VersionMismatchPromptsAndEndpointFailureFallsBack) {
   a.step(1.0f / 60);
   lobby(a).StartCon();
   // The screen keeps connecting, reaching the lobby and being turned away, with the prompt.
-  ASSERT_TRUE(stepUntil([&] { return status(a) == "Please, UPDATE ORV-617 Episode 2 in the Google Play Market."; }, 120));
+  ASSERT_TRUE(stepUntil([&] { return status(a) == "Please, UPDATE ORV-617 Episode 2 in the app store."; }, 120));
   EXPECT_FALSE(lobby(a).StatusVersion);
   EXPECT_FALSE(lobby(a).IsConnect);
   step(10);
