@@ -15,6 +15,16 @@
 #include "game/mission/Mission.h"
 #include "game/mission/Mission_end.h"
 #include "game/mission/holicopter.h"
+#include "game/interaction/ActiveItem.h"
+#include "game/interaction/ActiveObject.h"
+#include "game/interaction/ActiveRecord.h"
+#include "game/interaction/InventoryControl.h"
+#include "game/interaction/ItemTypes.h"
+#include "game/interaction/ModelRotation.h"
+#include "game/interaction/PointerController.h"
+#include "game/interaction/RecordEntry.h"
+#include "game/interaction/RecordTypes.h"
+#include "game/interaction/RegistryContol.h"
 #include "game/monsters/EnemuCreate.h"
 #include "game/monsters/Monster.h"
 #include "game/monsters/MonsterAttack.h"
@@ -83,6 +93,16 @@ void registerGameTypes(TypeRegistry& r) {
   r.add<FogToggle>();
   r.add<WaterScroll>();
   r.add<FreeCamera>();
+  r.add<PointerController>();
+  r.add<ActiveObject>();
+  r.add<ItemTypes>();
+  r.add<InventoryControl>();
+  r.add<ActiveItem>();
+  r.add<ModelRotation>();
+  r.add<RecordTypes>();
+  r.add<RegistryContol>();
+  r.add<RecordEntry>();
+  r.add<ActiveRecord>();
 }
 
 const TypeRegistry& productTypes() {

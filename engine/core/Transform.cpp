@@ -1,5 +1,6 @@
 #include "engine/core/Transform.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "engine/core/GameObject.h"
@@ -99,6 +100,13 @@ void Transform::setParent(Transform* p, bool keepWorld) {
   } else {
     changed();
   }
+}
+
+void Transform::setAsLastSibling() {
+  GameObject& o = gameObject();
+  auto& siblings = o.parent_ ? o.parent_->children_ : world().roots_;
+  auto it = std::find(siblings.begin(), siblings.end(), &o);
+  if (it != siblings.end()) std::rotate(it, it + 1, siblings.end());
 }
 
 int Transform::childCount() const { return static_cast<int>(gameObject().children().size()); }

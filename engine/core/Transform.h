@@ -49,6 +49,9 @@ class Transform final : public Component {
   // Re-parents the object; keeps its world pose when keepWorld.
   void setParent(Transform* p, bool keepWorld = true);
   int childCount() const;
+  // Moves the object to the end of its parent's children (the roots, for a root object):
+  // UI draws siblings in order, so the last one draws on top.
+  void setAsLastSibling();
   Transform* getChild(int i) const;
   // Below this object by slash path (inactive included; "Name[k]" picks the k-th sibling).
   Transform* find(const std::string& path) const;

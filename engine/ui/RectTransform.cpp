@@ -100,6 +100,11 @@ Vec2 RectTransform::rectSize() const {
   return l.valid ? l.size : sizeDelta;
 }
 
+void RectTransform::setSizeWithCurrentAnchors(Vec2 size) {
+  Layout p = gameObject().parent() ? layoutOf(*gameObject().parent()) : Layout{};
+  sizeDelta = p.valid ? size - mul(p.size, anchorMax - anchorMin) : size;
+}
+
 bool RectTransform::screenPointToLocalPointInRectangle(const RectTransform& rect, Vec2 screenPoint, const Camera*,
                                                        Vec2& localPoint) {
   Layout l = layoutOf(rect.gameObject());

@@ -31,6 +31,8 @@ class RectTransform : public Component {
   Rect screenRect() const;
   // Width and height in the element's own units (the canvas's, unless scaled below it).
   Vec2 rectSize() const;
+  // Sets sizeDelta so that the rect is `size` in its parent as the anchors stand now.
+  void setSizeWithCurrentAnchors(Vec2 size);
   // The screen point relative to the element's pivot, in its own units. The camera is the
   // one of the press event; screen-space canvases need none (pass nullptr). False when the
   // element is under no canvas.
