@@ -63,6 +63,7 @@ struct CameraItem {
   // distance fade into it instead of standing against a hard horizon.
   Color clearColor{0.47f, 0.52f, 0.56f, 1};
   bool clearColorBuffer = true;  // the lowest-depth camera clears; the others only clear depth
+  bool overUI = false;           // drawn after the UI, over it
 };
 
 // A haze over the ground: close things keep their colour, a monster at 40 m still reads as a

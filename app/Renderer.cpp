@@ -360,7 +360,8 @@ void Renderer::render(const RenderScene& scene, int width, int height, const Ren
   glDepthMask(GL_TRUE);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  for (const auto& cam : scene.cameras) renderCamera(scene, cam, sceneW, sceneH, shadowOn, lightMatrix);
+  for (const auto& cam : scene.cameras)
+    if (!cam.overUI) renderCamera(scene, cam, sceneW, sceneH, shadowOn, lightMatrix);
 
   if (offscreen) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, offscreenFbo_);
@@ -370,6 +371,9 @@ void Renderer::render(const RenderScene& scene, int width, int height, const Ren
   }
   glViewport(0, 0, width, height);
   renderUi(scene.ui, width, height);
+  // Models shown inside UI panels: over the UI, at the screen's full size.
+  for (const auto& cam : scene.cameras)
+    if (cam.overUI) renderCamera(scene, cam, width, height, shadowOn, lightMatrix);
 }
 
 void Renderer::renderShadowMap(const RenderScene& scene, const CameraItem& cam, const LightItem& light, int size,

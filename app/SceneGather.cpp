@@ -75,10 +75,11 @@ void gatherWorld(World& world, RenderScene& out) {
     cam.farClip = c->farClipPlane;
     cam.cullingMask = uint32_t(c->cullingMask);
     cam.depth = c->depth;
+    cam.overUI = c->drawOverUI;
     // The lowest camera paints the sky; the ones above it draw over its picture.
-    cam.clearColorBuffer = first;
+    cam.clearColorBuffer = first && !cam.overUI;
     if (env) cam.clearColor = env->skyColor;
-    first = false;
+    if (!cam.overUI) first = false;
     out.cameras.push_back(cam);
   }
   for (MeshRenderer* m : reg->meshes()) {

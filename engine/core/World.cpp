@@ -696,6 +696,13 @@ Json World::invoke(GameObject& target, const std::string& typeDotOp, const std::
   size_t dot = typeDotOp.find('.');
   if (dot == std::string::npos) throw FieldError("'" + typeDotOp + "' is not Type.operation");
   std::string type = typeDotOp.substr(0, dot), op = typeDotOp.substr(dot + 1);
+  // The one operation of an object itself, so that a button can show or hide a panel.
+  if (type == "GameObject") {
+    if (op != "SetActive") throw FieldError("GameObject has no operation " + op);
+    if (args.size() != 1) throw FieldError("GameObject.SetActive takes another number of arguments");
+    target.setActive(ArgTraits<bool>::from(args[0]));
+    return Json();
+  }
   Component* c = target.getComponent(type);
   if (!c) throw FieldError(target.path() + " has no " + type);
   const OpInfo* info = c->typeInfo().findOp(op, args.size());

@@ -12,7 +12,8 @@ void Camera::reflect(TypeBuilder<Camera>& b) {
       .field("nearClipPlane", &Camera::nearClipPlane)
       .field("farClipPlane", &Camera::farClipPlane)
       .field("cullingMask", &Camera::cullingMask)
-      .field("depth", &Camera::depth);
+      .field("depth", &Camera::depth)
+      .field("drawOverUI", &Camera::drawOverUI);
 }
 
 float Camera::aspect() const {

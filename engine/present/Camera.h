@@ -19,6 +19,9 @@ class Camera : public Component {
   float farClipPlane = 1000;
   int cullingMask = -1;  // layers drawn: bit n for layer n
   float depth = 0;       // cameras draw in increasing depth
+  // Drawn after the screen's UI, over it (depth cleared, colour kept): a 3D model shown in a
+  // UI panel, such as an inventory item turned in its full view.
+  bool drawOverUI = false;
 
   // Rays start on the near plane and are unit length.
   Ray screenPointToRay(Vec2 screenPixels) const;

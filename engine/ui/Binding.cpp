@@ -30,6 +30,15 @@ void FieldTraits<Binding>::fromJson(Binding& b, const Json& j, const LoadContext
   if (dot == std::string::npos || dot == 0 || dot + 1 == call.size())
     throw FieldError("binding call '" + call + "' is not Type.operation");
   const std::string type = call.substr(0, dot), op = call.substr(dot + 1);
+  if (type == "GameObject") {
+    if (op != "SetActive") throw FieldError("GameObject has no operation " + op);
+    if (!args || args->size() != 1 || !(*args)[0].is_boolean())
+      throw FieldError("GameObject.SetActive needs \"args\": [true] or [false]");
+    b.target = target;
+    b.call = call;
+    b.args = std::move(args);
+    return;
+  }
   Component* comp = target->getComponent(type);
   if (!comp) throw FieldError("binding target " + t->get<std::string>() + " has no " + type);
   const TypeInfo& info = comp->typeInfo();

@@ -5,6 +5,7 @@
 // World::invoke with "args" as given. Without "args" a value-changed binding passes the new
 // value and a button binding passes nothing. A binding whose type or operation the target
 // lacks is refused when the scene is read, not when the button is first pressed.
+// "GameObject.SetActive" with "args": [true] or [false] shows or hides the target itself.
 //
 // Game code subscribes with Listeners (std::function), which are never part of the scene
 // and are not copied when an object is cloned.

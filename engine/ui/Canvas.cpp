@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/present/Camera.h"
 #include "engine/ui/UISystem.h"
 
 namespace outpost {
 
 void Canvas::reflect(TypeBuilder<Canvas>& b) {
-  b.field("sortingOrder", &Canvas::sortingOrder).field("fullScreen", &Canvas::fullScreen);
+  b.field("sortingOrder", &Canvas::sortingOrder)
+      .field("fullScreen", &Canvas::fullScreen)
+      .field("worldCamera", &Canvas::worldCamera)
+      .field("planeDistance", &Canvas::planeDistance);
 }
 void CanvasScaler::reflect(TypeBuilder<CanvasScaler>& b) {
   b.field("referenceResolution", &CanvasScaler::referenceResolution);

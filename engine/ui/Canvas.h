@@ -21,11 +21,19 @@
 
 namespace outpost {
 
+class Camera;
+
+// A root canvas with a worldCamera stands planeDistance in front of that camera, facing
+// along it and scaled so that it covers the camera's view exactly: the UI is drawn and
+// touched as on any canvas, and 3D objects below it (with world positions in front of the
+// camera) line up with the rectangles they belong to and are hit by that camera's rays.
 class Canvas : public Behaviour {
   OUTPOST_COMPONENT(Canvas, Behaviour)
  public:
   int sortingOrder = 0;
   bool fullScreen = false;
+  Ref<Camera> worldCamera;
+  float planeDistance = 100;
 
   // Canvas units per pixel inverse: screen pixels = canvas units * scaleFactor().
   float scaleFactor() const;

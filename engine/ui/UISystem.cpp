@@ -1,8 +1,10 @@
 #include "engine/ui/UISystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/input/Input.h"
+#include "engine/present/Camera.h"
 #include "engine/ui/Canvas.h"
 
 namespace outpost {
@@ -276,11 +278,29 @@ void UISystem::endEditing() {
   }
 }
 
+void UISystem::placeCameraCanvases() {
+  const float h = static_cast<float>(world_.screenHeight());
+  for (auto& r : canvases_) {
+    Canvas* c = r.get();
+    Camera* cam = c ? c->worldCamera.get() : nullptr;
+    if (!cam || !c->isRoot() || h <= 0) continue;
+    Transform& t = c->transform();
+    const Transform& ct = cam->transform();
+    const float d = c->planeDistance;
+    const float perUnit = c->scaleFactor() * 2 * d * std::tan(cam->fieldOfView * 0.5f * kDeg2Rad) / h;
+    Vec3 parentScale = t.parent() ? t.parent()->lossyScale() : Vec3{1, 1, 1};
+    auto inv = [](float v) { return std::fabs(v) > 1e-9f ? 1 / v : 1.0f; };
+    t.setPositionAndRotation(ct.position() + ct.forward() * d, ct.rotation());
+    t.setLocalScale({perUnit * inv(parentScale.x), perUnit * inv(parentScale.y), perUnit * inv(parentScale.z)});
+  }
+}
+
 void UISystem::frame(FramePhase phase, float) {
   if (phase == FramePhase::UI) {
+    placeCameraCanvases();
     // Canvases at the scene root stand at the screen centre, so UI world positions are pixels.
     for (auto& r : canvases_)
-      if (Canvas* c = r.get(); c && !c->gameObject().parent()) {
+      if (Canvas* c = r.get(); c && !c->gameObject().parent() && !c->worldCamera) {
         float s = c->scaleFactor();
         Transform& t = c->transform();
         Vec3 pos{world_.screenWidth() * 0.5f, world_.screenHeight() * 0.5f, 0}, scale{s, s, 1};
@@ -335,6 +355,8 @@ void UISystem::frame(FramePhase phase, float) {
       i = 0;  // the release may have changed the list
     }
   }
+  // Again after the frame's camera moves, so that what is drawn stands where the camera is.
+  if (phase == FramePhase::EndOfFrame) placeCameraCanvases();
   if (phase == FramePhase::UI || phase == FramePhase::EndOfFrame) {
     for (const Node& n : collect())
       if (auto* s = n.object->getComponent<ScrollRect>(); s && s->isActiveAndEnabled()) s->updateScrollbar();

@@ -98,6 +98,8 @@ class UISystem : public WorldSystem {
   };
 
   std::vector<Node> collect() const;
+  // Root canvases with a worldCamera: posed in front of it (see Canvas).
+  void placeCameraCanvases();
   void visit(GameObject& o, const RectTransform::Layout& parent, int sortingOrder, bool raycastable, bool clipped,
              Rect clip, std::vector<Node>& out) const;
   GameObject* controlFor(GameObject* element) const;
