@@ -151,23 +151,24 @@ def item_template(type_name, lang, texts, color, shape):
         "components": [rect((0, 0), (1, 1), (150, 0), (-300, 0))],
         "children": [
             {"name": "Preview", "components": [rect((0.5, 0.5), (0.5, 0.5), (40, -40), (200, 200))],
-             "children": [model("Mesh", shape, color, 150, False)]},
-            {"name": "Inspect", "components": [rect((0, 0), (0, 0), (120, 150), (200, 64)), image([0.2, 0.26, 0.3, 0.95]),
+             "children": [model("Mesh", shape, color, 80, False)]},
+            {"name": "Inspect", "components": [rect((0, 0), (0, 0), (140, 150), (240, 64)), image([0.2, 0.26, 0.3, 0.95]),
                                                button("../../Icon", "ActiveItem.OpenFullView")],
              "children": [{"name": "Caption", "components": [rect((0, 0), (1, 1)), text(inspect, 24, "MiddleCenter")]}]},
-            {"name": "Combine", "components": [rect((0, 0), (0, 0), (120, 70), (200, 64)), image([0.2, 0.26, 0.3, 0.95]),
+            {"name": "Combine", "components": [rect((0, 0), (0, 0), (140, 70), (240, 64)), image([0.2, 0.26, 0.3, 0.95]),
                                                button("../../Icon", "ActiveItem.CombineItems")],
              "children": [{"name": "Caption", "components": [rect((0, 0), (1, 1)), text("Комбинировать", 24, "MiddleCenter")]}]},
         ],
     }
     full = {
         "name": "FullView", "active": False,
-        "components": [rect((0, 0), (1, 1)), image([0.05, 0.06, 0.07, 1])],
+        # Its own canvas order: drawn, and touched, above the other items and the panel's tabs.
+        "components": [rect((0, 0), (1, 1)), image([0.05, 0.06, 0.07, 1]), {"type": "Canvas", "sortingOrder": 20}],
         "children": [
             {"name": "Title", "components": [rect((0, 1), (1, 1), (0, -50), (-40, 60)), text(title, 34, "MiddleCenter", bold=True)]},
             {"name": "Hint", "components": [rect((0, 0), (1, 0), (0, 130), (-40, 40)), text(hint, 22, "MiddleCenter", (0.7, 0.72, 0.7, 1))]},
             {"name": "Stage", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (320, 320))],
-             "children": [model("Model", shape, color, 260, True)]},
+             "children": [model("Model", shape, color, 150, True)]},
             {"name": "Close", "components": [rect((0.5, 0), (0.5, 0), (0, 60), (220, 70)), image([0.3, 0.2, 0.2, 0.95]),
                                              button("../../Icon", "ActiveItem.CloseFullView")],
              "children": [{"name": "Caption", "components": [rect((0, 0), (1, 1)), text(close, 24, "MiddleCenter")]}]},

@@ -43,8 +43,14 @@ void ActiveItem::Start() {
   }
 }
 
+InventoryControl& ActiveItem::control() {
+  // An icon touched (or called) in the frame it was made has not started yet.
+  if (!inventoryControl) Start();
+  return *inventoryControl;
+}
+
 void ActiveItem::SetActiveItem() {
-  InventoryControl& inv = *inventoryControl;
+  InventoryControl& inv = control();
   GameObject* itemObject = gameObject().parent();
   if (inv.pickedItem) {
     InventoryItems second = inv.GetItemByObject(itemObject);
@@ -74,7 +80,7 @@ void ActiveItem::SetActiveItem() {
 }
 
 void ActiveItem::CombineItems() {
-  InventoryControl& inv = *inventoryControl;
+  InventoryControl& inv = control();
   inv.pickedItem = !inv.pickedItem;
   const bool on = inv.pickedItem;
   if (!combineBtn->children().empty())
@@ -87,7 +93,7 @@ void ActiveItem::CombineItems() {
 }
 
 void ActiveItem::OpenFullView() {
-  InventoryControl& inv = *inventoryControl;
+  InventoryControl& inv = control();
   setInteractable(inv.closeBtn, false, "closeBtn");
   setInteractable(fullViewBtn, false, "fullViewBtn");
   setInteractable(inv.registryBtn, false, "registryBtn");
@@ -97,7 +103,7 @@ void ActiveItem::OpenFullView() {
 }
 
 void ActiveItem::CloseFullView() {
-  InventoryControl& inv = *inventoryControl;
+  InventoryControl& inv = control();
   setInteractable(inv.closeBtn, true, "closeBtn");
   setInteractable(fullViewBtn, true, "fullViewBtn");
   setInteractable(inv.registryBtn, true, "registryBtn");

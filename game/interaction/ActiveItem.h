@@ -22,6 +22,9 @@ class ActiveItem : public Behaviour {
   void CombineItems();
   void OpenFullView();
   void CloseFullView();
+
+ private:
+  InventoryControl& control();
 };
 
 }  // namespace outpost
