@@ -204,7 +204,7 @@ def description_template(name, title, body):
         "components": [rect((0, 0), (1, 1)), {"type": "ScrollRect", "content": "./Content"}],
         "children": [{
             "name": "Content",
-            "components": [rect((0, 1), (1, 1), (0, 0), (-30, 760), (0.5, 1))],
+            "components": [rect((0, 1), (1, 1), (0, 0), (-30, 560), (0.5, 1))],
             "children": [
                 {"name": "Title", "components": [rect((0, 1), (1, 1), (0, -10), (-20, 50), (0.5, 1)), text(title, 30, "UpperLeft", bold=True)]},
                 {"name": "Body", "components": [rect((0, 0), (1, 1), (0, -40), (-20, -100)), text(body, 24, "UpperLeft", (0.82, 0.84, 0.82, 1))]},
