@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/ArenaBench.h"
 #include "engine/Engine.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/GameTypes.h"
@@ -20,22 +21,10 @@ namespace outpost {
 namespace {
 
 std::unique_ptr<World> arenaWith(int n) {
-  auto world = std::make_unique<World>(productTypes(), 5);
-  EngineOptions o;
-  o.contentRoot = std::string(OUTPOST_SOURCE_DIR) + "/content";
-  installEngine(*world, o);
-  if (!world->require<SceneLoader>().load("arena").ok) return nullptr;
-  for (auto* s : world->findObjectsOfType<EnemuCreate>()) s->gameObject().setActive(false);
-  GameObject* proto = world->prototype("Monster");
+  auto world = bench::arenaWithoutSpawners(5);
+  if (!world) return nullptr;
   const Vec3 player = world->find("Player")->transform().position();
-  for (int i = 0; i < n; ++i) {
-    const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
-    const float r = 40 + 50 * static_cast<float>(i % 7) / 6;
-    Vec3 at{player.x + r * std::sin(a), 0, player.z + r * std::cos(a)};
-    at.x = std::fmax(-95, std::fmin(95, at.x));
-    at.z = std::fmax(-95, std::fmin(95, at.z));
-    world->instantiate(*proto, at, Quat::identity());
-  }
+  for (int i = 0; i < n; ++i) bench::placeOnRing(*world, player, i, n, 40, 50, 7);
   world->step(1.0f / 60);
   return world;
 }

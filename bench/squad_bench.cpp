@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/ArenaBench.h"
 #include "engine/Engine.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/GameTypes.h"
@@ -23,23 +24,11 @@ namespace outpost {
 namespace {
 
 // A monster on a ring 8 to 60 units around the squad, so that mates see some of them at once.
-void placeMonster(World& w, int i, int n) {
-  const Vec3 squad = w.find("AIP")->transform().position();
-  const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
-  const float r = 8 + 52 * static_cast<float>(i % 9) / 8;
-  Vec3 at{squad.x + r * std::sin(a), 0, squad.z + r * std::cos(a)};
-  at.x = std::fmax(-95, std::fmin(95, at.x));
-  at.z = std::fmax(-95, std::fmin(95, at.z));
-  w.instantiate(*w.prototype("Monster"), at, Quat::identity());
-}
+void placeMonster(World& w, int i, int n) { bench::placeOnRing(w, w.find("AIP")->transform().position(), i, n, 8, 52, 9); }
 
 std::unique_ptr<World> arenaWith(int n) {
-  auto world = std::make_unique<World>(productTypes(), 5);
-  EngineOptions o;
-  o.contentRoot = std::string(OUTPOST_SOURCE_DIR) + "/content";
-  installEngine(*world, o);
-  if (!world->require<SceneLoader>().load("arena").ok) return nullptr;
-  for (auto* s : world->findObjectsOfType<EnemuCreate>()) s->gameObject().setActive(false);
+  auto world = bench::arenaWithoutSpawners(5);
+  if (!world) return nullptr;
   for (int i = 0; i < n; ++i) placeMonster(*world, i, n);
   world->step(1.0f / 60);
   return world;
