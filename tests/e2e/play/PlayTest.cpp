@@ -20,4 +20,12 @@ TEST(Play, FromTheMenuThroughLevelsZeroAndOneToTheFinalScreen) {
   outpost::test::checkExpectationScript(check, "levels.txt");
 }
 
+TEST(Play, SceneZeroCarriesTheBagPointerAndJournalIntoPlayOnly) {
+  outpost::test::ScratchDir scratch{"outpost-play-interaction"};
+  outpost::test::ScriptCheck check{fs::path(OUTPOST_SOURCE_DIR) / "tests/e2e/play",
+                                   (scratch.path() / "prefs.db").string(), true,
+                                   fs::path(OUTPOST_SOURCE_DIR) / "content"};
+  outpost::test::checkExpectationScript(check, "interaction.txt");
+}
+
 }  // namespace
