@@ -48,6 +48,11 @@
 #include "game/multiplayer/GameManagerConnect.h"
 #include "game/multiplayer/MainMenuMultuplayeers.h"
 #include "game/multiplayer/WeaponReady.h"
+#include "game/multiplayer/PauseDead.h"
+#include "game/multiplayer/ShowDescriptionOnline.h"
+#include "game/movement/MoveControllerOnline.h"
+#include "game/movement/ViewControllerOnline.h"
+#include "game/player/AddAmmoOnline.h"
 #include "net/NetworkView.h"
 
 namespace outpost {
@@ -90,6 +95,12 @@ void registerGameTypes(TypeRegistry& r) {
   r.add<PlayerListing>();
   r.add<GameManagerConnect>();
   r.add<WeaponReady>();
+  r.add<MoveControllerOnline>();
+  r.add<ViewControllerOnline>();
+  r.add<AddAmmoOnline>();
+  r.add<PauseDead>();
+  r.add<ShowDescriptionOnline>();
+  r.add<ShowDescriptionOnline_2>();
   r.add<FogToggle>();
   r.add<WaterScroll>();
   r.add<FreeCamera>();

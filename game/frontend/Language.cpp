@@ -31,7 +31,7 @@ void Language::reflect(TypeBuilder<Language>& b) {
 void Language::Start() {
   build();
   if (!online) labelMainMenu();
-  die->text = row(kDieRow);
+  if (die) die->text = row(kDieRow);  // the networked level labels no death menu of its own
 }
 
 void Language::build() {

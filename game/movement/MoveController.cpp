@@ -53,7 +53,10 @@ void MoveController::Start() {
 
 void MoveController::Update() {
   if (addforce) pushBack();
+  walk();
+}
 
+void MoveController::walk() {
   // While paused (time scale 0) no finger walks, plays the walking states or offers the run
   // button; the pause panel's buttons take their touches through the UI alone.
   if (active_walk && world().timeScale() != 0) {
@@ -124,7 +127,7 @@ void MoveController::drag(Vec2 pos) {
   if (mayViewJoystick_move) {
     // Only a push to the right or forward starts the walking animation (signed test).
     if (anim_walk && !hub().ready_ok && (d.x > 0.1f || d.y > 0.1f)) {
-      playState("Pistol_run_on", "Avtomat_run_on");
+      walkAnimation(true);
       anim_walk = false;
     }
     // Judged on the raw deflection, before it is clamped to the unit circle.
@@ -138,7 +141,7 @@ void MoveController::drag(Vec2 pos) {
 void MoveController::release() {
   stick::setAnchored(*viewJoystickStick, {0, 0});
   if (mayViewJoystick_move && !anim_walk) {
-    playState("Pistol_run_off", "Avtomat_run_off");
+    walkAnimation(false);
     anim_walk = true;
     run->setActive(false);
     if (begin_now) {
@@ -229,8 +232,10 @@ void MoveController::pushBack() {
   world().log().info(s.str());
 }
 
-void MoveController::playState(const char* pistol, const char* rifle) {
-  Ref<Animator>(getComponent<Animator>())->Play(hub().pistolet ? pistol : rifle);
+void MoveController::walkAnimation(bool starting) {
+  const bool pistol = hub().pistolet;
+  const char* state = starting ? (pistol ? "Pistol_run_on" : "Avtomat_run_on") : (pistol ? "Pistol_run_off" : "Avtomat_run_off");
+  Ref<Animator>(getComponent<Animator>())->Play(state);
 }
 
 }  // namespace outpost

@@ -58,13 +58,20 @@ class MoveController : public Behaviour {
   // gaps between the table's rows, where the move vector is left as it is.
   static bool pushFor(float yaw, float& x, float& z);
 
- private:
+ protected:
   ::outpost::UIControl& hub() const;
+  // The short push-back of a blow, one frame of it.
+  void pushBack();
+  // One frame of walking: the touches, the stick's move, gravity and the controller's move.
+  void walk();
+  // The walking animation's start (at a push) or end (at a release); played here, or shown
+  // to every device by the networked walking.
+  virtual void walkAnimation(bool starting);
+
+ private:
   void touchUpdate(TouchPhase phase, Vec2 pos);
   void drag(Vec2 pos);
   void release();
-  void pushBack();
-  void playState(const char* pistol, const char* rifle);
   Vec2 backgroundSize() const;
 };
 

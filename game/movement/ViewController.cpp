@@ -72,9 +72,13 @@ void ViewController::Update() {
       if (spotyi >= 40) spotyi = 40;
       if (spotyi <= -30) spotyi = -30;
     }
-    b_01_q = Quat::euler(spotyi, stickPosition.x + spot, 0);
-    transform().setRotation(b_01_q);
+    applyLook(spotyi, stickPosition.x + spot);
   }
+}
+
+void ViewController::applyLook(float pitch, float yaw) {
+  b_01_q = Quat::euler(pitch, yaw, 0);
+  transform().setRotation(b_01_q);
 }
 
 Vec2 ViewController::backgroundSize() const { return stick::sizeOf(joystickImg->gameObject()); }

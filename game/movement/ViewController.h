@@ -41,12 +41,17 @@ class ViewController : public Behaviour {
   float spotyi = 0;  // pitch applied this frame
 
   // Levels the view at once, keeping the yaw.
-  void reset_y();
+  virtual void reset_y();
   // Ends a drag as a lifted finger does (pause).
   void stop_view();
 
   void Start() override;
   void Update() override;
+
+ protected:
+  // The turn of a drag frame, as (pitch, yaw) degrees: set here, or sent to every device by
+  // the networked look.
+  virtual void applyLook(float pitch, float yaw);
 
  private:
   void touchUpdate(TouchPhase phase, Vec2 pos);

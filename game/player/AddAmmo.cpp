@@ -14,7 +14,9 @@ void AddAmmo::Start() {
   Player = world().find("Player");
 }
 
-void AddAmmo::Update() {
+void AddAmmo::Update() { offer(); }
+
+void AddAmmo::offer() {
   const float d = Vec3::distance(Player->transform().position(), transform().position());
   if (d < kOfferWithin) {
     auto& hub = componentOn<::outpost::UIControl>(UIControl, "UIControl");

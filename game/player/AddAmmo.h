@@ -19,6 +19,10 @@ class AddAmmo : public Behaviour {
 
   void Start() override;
   void Update() override;
+
+ protected:
+  // Offers or withdraws this pickup on the hub by the player's distance.
+  void offer();
 };
 
 }  // namespace outpost

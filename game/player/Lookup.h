@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Core.h"
+#include "net/NetworkView.h"
 
 namespace outpost {
 
@@ -18,6 +19,13 @@ T& componentOn(GameObject* o, const char* what) {
 template <class T>
 T& componentOn(const Ref<GameObject>& o, const char* what) {
   return componentOn<T>(o.get(), what);
+}
+
+// This device owns the object's copy: its network view is this device's player's. An object
+// without a network view is its device's own.
+inline bool ownedByThisDevice(const GameObject& o) {
+  const auto* v = o.getComponent<net::NetworkView>();
+  return !v || v->isMine();
 }
 
 }  // namespace outpost

@@ -113,7 +113,23 @@ void UIControl::reflect(TypeBuilder<UIControl>& b) {
       .op("ContinueGame", &UIControl::ContinueGame)
       .op("ReloadGame", &UIControl::ReloadGame)
       .op("ReGame", &UIControl::ReGame)
-      .op("DeathState", &UIControl::DeathState);
+      .op("DeathState", &UIControl::DeathState)
+      .op("switchweapon_2", &UIControl::switchweapon_2)
+      .op("ReloadGameAll", &UIControl::ReloadGameAll)
+      .op("ContinueGameOnline2", &UIControl::ContinueGameOnline2)
+      .op("PauseGameOnline2", &UIControl::PauseGameOnline2);
+  // The remote calls: only the owner of a player's hub may send them.
+  b.op("ReadyOnline", &UIControl::ReadyOnline).networked(NetPolicy::Owner);
+  b.op("FireOnline", &UIControl::FireOnline).networked(NetPolicy::Owner);
+  b.op("RELOADOnline", &UIControl::RELOADOnline).networked(NetPolicy::Owner);
+  b.op("RUNOnline", &UIControl::RUNOnline).networked(NetPolicy::Owner);
+  b.op("switchweaponOnline", &UIControl::switchweaponOnline).networked(NetPolicy::Owner);
+  b.op("switchweaponOnline_2", &UIControl::switchweaponOnline_2).networked(NetPolicy::Owner);
+  b.op("CancelOnline", &UIControl::CancelOnline).networked(NetPolicy::Owner);
+  b.op("takeOnline", &UIControl::takeOnline).networked(NetPolicy::Owner);
+  b.op("PauseGameOnline", &UIControl::PauseGameOnline).networked(NetPolicy::Owner);
+  b.op("ContinueGameOnline", &UIControl::ContinueGameOnline).networked(NetPolicy::Owner);
+  b.op("ReloadGameAllOnline", &UIControl::ReloadGameAllOnline).networked(NetPolicy::Owner);
 }
 
 // ---- helpers
@@ -139,16 +155,20 @@ bool UIControl::playerAlive() const { return componentOn<MoveController>(player,
 
 void UIControl::playPlayerState(const std::string& state) { componentOn<Animator>(player, "player").Play(state); }
 
-namespace {
-void playSlideClip(const Ref<GameObject>& top, const char* clip) {
-  componentOn<Animation>(top, "berreta_top").Play(clip);
-}
-}  // namespace
+void UIControl::playSlideClip(const char* clip) { componentOn<Animation>(berreta_top, "berreta_top").Play(clip); }
 
 // ---- stance
 
 void UIControl::READY(std::string anim) {
   (void)anim;  // bound with an argument by the scene; the stance alone decides
+  if (online) {
+    sendOnline("ReadyOnline", {ready_ok});
+    return;
+  }
+  readyStance();
+}
+
+void UIControl::readyStance() {
   auto& move = componentOn<MoveController>(player, "player");
   auto& view = componentOn<ViewController>(player, "player");
   if (ready_ok) {
@@ -192,22 +212,35 @@ void UIControl::READY(std::string anim) {
 
 void UIControl::FIRE() {
   Weapon& w = weaponInHand();
-  if (ready_ok && !play_animation && !play_animation_reload && w.currentBullets > 0) {
-    // The cooldown, sound and states happen even when the gun's own rate gate refuses the
-    // shot; the scene keeps each gun's fireRate within the hub's cooldown.
-    play_animation = true;
-    playSound(use_sound_fire);
-    if (pistolet) {
-      playPlayerState("Pistol_ready_fire");
-      playSlideClip(berreta_top, "fire");
-    } else {
-      playPlayerState("Avtomat_ready_fire");
-    }
-    w.Fire(0);
-    refreshAmmoText();
-  } else if (w.currentBullets == 0 && !play_animation && pistolet) {
-    playSlideClip(berreta_top, "NoAmmo");  // an empty rifle stays silent
+  if (online) {
+    // Held fire with an empty magazine sends the empty click every frame.
+    if (ready_ok && !play_animation && !play_animation_reload && w.currentBullets > 0)
+      sendOnline("FireOnline", {0, pistolet});
+    else if (w.currentBullets == 0 && !play_animation)
+      sendOnline("FireOnline", {1, pistolet});
+    return;
   }
+  if (ready_ok && !play_animation && !play_animation_reload && w.currentBullets > 0) {
+    shoot();
+  } else if (w.currentBullets == 0 && !play_animation && pistolet) {
+    playSlideClip("NoAmmo");  // an empty rifle stays silent
+  }
+}
+
+void UIControl::shoot() {
+  Weapon& w = weaponInHand();
+  // The cooldown, sound and states happen even when the gun's own rate gate refuses the
+  // shot; the scene keeps each gun's fireRate within the hub's cooldown.
+  play_animation = true;
+  playSound(use_sound_fire);
+  if (pistolet) {
+    playPlayerState("Pistol_ready_fire");
+    playSlideClip("fire");
+  } else {
+    playPlayerState("Avtomat_ready_fire");
+  }
+  w.Fire(0);
+  refreshAmmoText();
 }
 
 void UIControl::fire_nows() { fire_now = true; }
@@ -217,6 +250,15 @@ void UIControl::RELOAD() {
   if (!ready_ok || play_animation_reload) return;  // the gun is not looked at while lowered
   Weapon& w = weaponInHand();
   if (w.bulletsLeft <= 0) return;
+  if (online) {
+    sendOnline("RELOADOnline", {});
+    return;
+  }
+  reloadGun();
+}
+
+void UIControl::reloadGun() {
+  Weapon& w = weaponInHand();
   btn_ready->setActive(false);
   btn_F->setActive(false);
   btn_R->setActive(false);
@@ -224,21 +266,32 @@ void UIControl::RELOAD() {
   playSound(2);
   if (pistolet) {
     playPlayerState("Pistol_ready_reload");
-    playSlideClip(berreta_top, "reload");
+    playSlideClip("reload");
   } else {
     playPlayerState("Avtomat_ready_reload");
   }
   // The rounds move at once; the wait only holds the buttons back. A magazine filled past its
   // size (set by hand) is trimmed back to it, the surplus going to the reserve.
-  const int n = std::min(w.bulletsLeft, w.bulletsPerMag - w.currentBullets);
-  w.bulletsLeft -= n;
-  w.currentBullets += n;
+  // A copy of another player's gun may have drifted to an empty reserve: it moves nothing.
+  if (w.bulletsLeft > 0) {
+    const int n = std::min(w.bulletsLeft, w.bulletsPerMag - w.currentBullets);
+    w.bulletsLeft -= n;
+    w.currentBullets += n;
+  }
   refreshAmmoText();
   fire_now = false;
 }
 
 void UIControl::RUN() {
+  if (online) {
+    sendOnline("RUNOnline", {ready_ok, pistolet});
+    return;
+  }
   if (ready_ok) return;
+  runStance();
+}
+
+void UIControl::runStance() {
   auto& move = componentOn<MoveController>(player, "player");
   ready_ok = true;
   move.begin_now = true;
@@ -250,6 +303,10 @@ void UIControl::RUN() {
 }
 
 void UIControl::switchweapon() {
+  if (online) {
+    sendOnline("switchweaponOnline", {Switch_weapon});
+    return;
+  }
   btn_switch->setActive(false);
   btn_ready->setActive(false);
   btn_F->setActive(false);
@@ -277,6 +334,9 @@ void UIControl::Start_now_anim() { playPlayerState(pistolet ? "Pistol_wait" : "A
 // ---- the frame
 
 void UIControl::Update() {
+  // Another player's copy of the hub never runs its frame: its waits are set by the remote
+  // calls and never end, and its buttons are not shown.
+  if (online && !ownedHere()) return;
   switchWait();
   wakeUpWait();
   if (start_game_now) time_game += world().deltaTime();

@@ -12,13 +12,14 @@
 
 #include "engine/core/Core.h"
 #include "engine/ui/Graphic.h"
+#include "net/NetworkView.h"
 
 namespace outpost {
 
 class AudioSource;
 class Weapon;
 
-class UIControl : public Behaviour {
+class UIControl : public Behaviour, public net::StreamObserver {
   OUTPOST_COMPONENT(UIControl, Behaviour)
  public:
   // ---- scene references
@@ -110,7 +111,31 @@ class UIControl : public Behaviour {
   // The player's death state: shared by the water volume and the monsters' blows.
   void DeathState();
 
+  // ---- the networked session (UIControlOnline.cpp). With `online` set the stance operations
+  // above send their remote call to every copy of this hub, the sender's included, and the
+  // receivers below carry the stance out on each copy.
+  void switchweapon_2(bool switches);
+  void ReloadGameAll();
+  void ContinueGameOnline2();
+  void PauseGameOnline2();
+  // Remote calls (owner-only).
+  void ReadyOnline(bool ready_ok2);
+  void FireOnline(int sel, bool pistolet2);
+  void RELOADOnline();
+  void RUNOnline(bool ready_ok2, bool pistolet2);
+  void switchweaponOnline(bool Switch_weapon2);
+  void switchweaponOnline_2(bool Switch_weapon2);
+  void CancelOnline(bool pistolet2);
+  void takeOnline(int takenow, bool pistolet2);
+  void PauseGameOnline(std::string NamePause_ok);
+  void ContinueGameOnline();
+  void ReloadGameAllOnline();
+  // This copy belongs to the device's own player (true for a hub that is not networked).
+  bool ownedHere() const;
+
+  void Start() override;
   void Update() override;
+  void OnSerializeNetworkView(net::NetStream& stream) override;
 
   // The Weapon on `weapon_berreta` (the gun in hand); throws MissingReference without one.
   Weapon& weaponInHand() const;
@@ -126,12 +151,26 @@ class UIControl : public Behaviour {
   void playPlayerState(const std::string& state);
 
  private:
+  // The single-player bodies, shared with the receivers of the networked calls.
+  void readyStance();
+  void shoot();
+  void reloadGun();
+  void runStance();
+  void playSlideClip(const char* clip);
+  // Sends a remote call through this hub's network view (run here alone without one).
+  void sendOnline(const std::string& op, std::vector<Json> args);
+  // Leaves the room and goes back to scene 0, time running.
+  void leaveToMenu();
+  // Working at a generator station starts (walking and look stop) and ends (UIControlTake.cpp).
+  void beginStationWork();
+  void endStationWork();
   void switchWait();
   // The squad-mate wake-up wait of a revive (UIControlTake.cpp).
   void wakeUpWait();
   // The generators' restoration countdown (game/mission/Countdown.cpp).
   void generatorCountdown();
-  void takeAmmo();
+  // Removes the box named by Ammo_name only when `removeBox`.
+  void takeAmmo(bool removeBox = true);
   void fireCooldown();
   void reloadWait();
   void followCamera();

@@ -11,17 +11,32 @@ namespace outpost {
 // stand still without each knowing about pause.
 void UIControl::PauseGame() {
   Pause->setActive(true);
+  if (online) {
+    // Every device freezes until the pausing player continues.
+    sendOnline("PauseGameOnline", {player->name()});
+    world().setTimeScale(0);
+    return;
+  }
   componentOn<MoveController>(player, "player").MoveStopNow();
   componentOn<ViewController>(player, "player").stop_view();
   world().setTimeScale(0);
 }
 
 void UIControl::ContinueGame() {
+  if (online && ownedHere() && player && NamePause == player->name()) {
+    sendOnline("ContinueGameOnline", {});
+    return;
+  }
   Pause->setActive(false);
   world().setTimeScale(1);
 }
 
 void UIControl::ReloadGame() {
+  if (online) {
+    ContinueGame();
+    leaveToMenu();
+    return;
+  }
   world().setTimeScale(1);
   world().loadScene(0);
 }

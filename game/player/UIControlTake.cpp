@@ -51,21 +51,17 @@ generate& station(World& w, int index) {
 }  // namespace
 
 void UIControl::take() {
+  if (online) {
+    sendOnline("takeOnline", {take_now, pistolet});
+    return;
+  }
   const int code = take_now;
   if (code == kTakeAmmo) {
     takeAmmo();
   } else if (int i = stationOf(kStartCodes, code); i >= 0) {
     generate& g = station(world(), i);
-    playPlayerState(pistolet ? "Pistol_gen_on" : "Avtomat_gen_on");
-    take_now = 0;
     g.ready = true;
-    auto& walk = componentOn<MoveController>(player, "player");
-    walk.stop_run();
-    walk.setEnabled(false);
-    componentOn<ViewController>(player, "player").setEnabled(false);
-    btn_ready->setActive(false);
-    btn_take->setActive(false);
-    btn_cal->setActive(true);
+    beginStationWork();
   } else if (int j = stationOf(kLeaveCodes, code); j >= 0) {
     take_now = 0;
     // A scene without that station has nothing to stop. A completed repair always sends code 3,
@@ -88,9 +84,9 @@ namespace {
 void addRounds(Weapon& w, int n) { w.bulletsLeft = mathf::addSaturated(w.bulletsLeft, n); }
 }  // namespace
 
-void UIControl::takeAmmo() {
+void UIControl::takeAmmo(bool removeBox) {
   playSound(0);
-  if (GameObject* box = world().find(Ammo_name)) {
+  if (GameObject* box = removeBox ? world().find(Ammo_name) : nullptr) {
     // Gone at once: a box still updating until the end of the frame would offer itself again
     // and leave the take button showing for a box that no longer exists.
     box->setActive(false);
@@ -114,9 +110,29 @@ void UIControl::takeAmmo() {
 }
 
 void UIControl::Cancel() {
+  if (online) {
+    sendOnline("CancelOnline", {pistolet});
+    return;
+  }
   // A scene may hold fewer stations than four; those it has are all stopped.
   for (int i = 0; i < kStationCount; ++i)
     if (generate* g = findStation(world(), i)) g->ready = false;
+  endStationWork();
+}
+
+void UIControl::beginStationWork() {
+  playPlayerState(pistolet ? "Pistol_gen_on" : "Avtomat_gen_on");
+  take_now = 0;
+  auto& walk = componentOn<MoveController>(player, "player");
+  walk.stop_run();
+  walk.setEnabled(false);
+  componentOn<ViewController>(player, "player").setEnabled(false);
+  btn_ready->setActive(false);
+  btn_take->setActive(false);
+  btn_cal->setActive(true);
+}
+
+void UIControl::endStationWork() {
   componentOn<MoveController>(player, "player").setEnabled(true);
   componentOn<ViewController>(player, "player").setEnabled(true);
   btn_ready->setActive(true);
