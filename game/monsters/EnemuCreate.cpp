@@ -31,7 +31,14 @@ void EnemuCreate::Update() {
   if (count < All_monster_limit) {
     while (count < limit_monsters) {
       count += 1;
-      createOne();
+      try {
+        createOne();
+      } catch (const LimitReached&) {
+        // Nothing was copied: the count keeps only the monsters that exist, and the wave
+        // goes on next frame (its timer is left running).
+        count -= 1;
+        throw;
+      }
     }
     limit_monsters = mathf::addSaturated(limit_monsters, world().random().range(1, 2));
   }

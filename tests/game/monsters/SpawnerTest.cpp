@@ -207,5 +207,22 @@ TEST_F(SpawnerLimits, SelfCopyingSpawnerMeetsThePerFrameLimit) {
   world.reset();  // its limit lines are expected errors, not the fixture's faults
 }
 
+// A wave larger than one frame may create: the living count names only the monsters that
+// exist, and the wave goes on the next frame.
+TEST_F(SpawnerLimits, WaveCutByThePerFrameLimitCountsOnlyItsMonsters) {
+  load(R"({"name": "S", "components": [{"type": "EnemuCreate", "Monster": "$Monster", "UI": "/UI",
+           "limit_monsters": 100000, "All_monster_limit": 2147483647}]})");
+  world->step(1.0f / 60);
+  const auto first = static_cast<int>(world->findObjectsOfType<HeathController>().size());
+  ASSERT_GT(first, 0);
+  ASSERT_LT(first, 100000);
+  EXPECT_EQ(hub().CountMonsters, first);
+  world->step(1.0f / 60);
+  const auto second = static_cast<int>(world->findObjectsOfType<HeathController>().size());
+  EXPECT_GT(second, first);
+  EXPECT_EQ(hub().CountMonsters, second);
+  world.reset();  // its limit lines are expected errors, not the fixture's faults
+}
+
 }  // namespace
 }  // namespace outpost::test
