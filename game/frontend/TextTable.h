@@ -1,8 +1,7 @@
 #pragma once
-// Reading the localised text table: the array `text` of the `Language` behaviour on the given
-// object, read through the reflection registry so that readers do not depend on how the table
-// is built. A missing object or behaviour throws MissingReference, a row outside the table
-// std::out_of_range; the frame loop logs either once.
+// Reading the localised text table: row `row` of the `Language` behaviour on the given object
+// (Language::row: the table is built first, a row it lacks gives "" and a warning). A missing
+// object or behaviour throws MissingReference; the frame loop logs it once.
 #include <string>
 
 #include "engine/core/Core.h"
