@@ -6,12 +6,14 @@
 #include "engine/present/QualitySettings.h"
 #include "engine/present/RenderComponents.h"
 #include "engine/present/RenderRegistry.h"
+#include "tests/support/Headless.h"
 #include "tests/support/TestWorld.h"
 
 namespace outpost {
 namespace {
 
 using test::makeWorld;
+using test::ScratchDir;
 using test::steps;
 
 TEST(Quality, ReadsTheProjectLevelsAndClampsTheIndex) {
@@ -39,8 +41,9 @@ TEST(Quality, ReadsTheProjectLevelsAndClampsTheIndex) {
 }
 
 TEST(Quality, BrokenFilesAreNamedInTheLogAndTheBuiltInLevelsServe) {
-  const auto dir = std::filesystem::temp_directory_path() / "outpost_quality_test";
-  std::filesystem::create_directories(dir);
+  // A folder of its own: two test runs on one machine never share the file.
+  const ScratchDir scratch{"outpost-quality"};
+  const auto& dir = scratch.path();
   struct Case {
     const char* text;
     const char* error;
@@ -64,7 +67,6 @@ TEST(Quality, BrokenFilesAreNamedInTheLogAndTheBuiltInLevelsServe) {
     EXPECT_NE(e.text.find("quality.json"), std::string::npos);
     EXPECT_NE(e.text.find(c.error), std::string::npos) << e.text;
   }
-  std::filesystem::remove_all(dir);
 }
 
 // Sets a field as a scene file would; returns the error text, empty on success.
