@@ -91,9 +91,15 @@ class EnetClient : public ClientTransport {
     }
     if (host) enet_host_flush(host);
   }
+  TransportCounters counters() const override {
+    TransportCounters c = past_;
+    if (host) c.sentBytes += host->totalSentData, c.receivedBytes += host->totalReceivedData;
+    return c;
+  }
 
  private:
   void drop() {
+    if (host) past_.sentBytes += host->totalSentData, past_.receivedBytes += host->totalReceivedData;
     if (host) enet_host_destroy(host);
     host = nullptr;
     peer = nullptr;
@@ -105,6 +111,7 @@ class EnetClient : public ClientTransport {
   ENetPeer* peer = nullptr;
   bool connected_ = false;
   std::string pendingFailure_;
+  TransportCounters past_;  // of the hosts already destroyed
 };
 
 }  // namespace

@@ -18,6 +18,12 @@ struct TransportEvent {
   std::string reason;
 };
 
+// Bytes that went over the transport itself, its own headers, acknowledgements and resends
+// included (0 where there is no wire).
+struct TransportCounters {
+  uint64_t sentBytes = 0, receivedBytes = 0;
+};
+
 class ClientTransport {
  public:
   virtual ~ClientTransport() = default;
@@ -29,6 +35,8 @@ class ClientTransport {
   virtual void abandon() { disconnect(); }
   // Moves the connection on to `now` (seconds of the caller's clock) and appends what happened.
   virtual void poll(double now, std::vector<TransportEvent>& out) = 0;
+  // Since the transport was made, over all its connections.
+  virtual TransportCounters counters() const { return {}; }
 };
 
 using TransportFactory = std::function<std::unique_ptr<ClientTransport>()>;
