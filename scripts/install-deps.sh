@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils
   fonts-dejavu-core fonts-noto-cjk
   libenet-dev libcpp-httplib-dev libcurl4-openssl-dev libssl-dev openssl ca-certificates
+  iproute2 nftables vde2
 )
 
 missing=()

@@ -1,0 +1,204 @@
+// A four-player session over UDP against the real outpost-server process, played by bots.
+//
+// The bots are four Worlds of the game in this one process (the product's types and content,
+// each with its own preference store, its own network client on its own UDP socket and its
+// own automation console), not four `outpost --headless` processes: the console lines they are
+// driven by are the ones a headless script would send, but one process can step the four
+// frame by frame in a fixed order with a fixed frame time, read every device's state directly
+// when it checks that the devices agree, and bound every wait by frames. Frames are paced at
+// real time, because the packets between them travel through the kernel (and, in the fault
+// run, through a link with real delay).
+//
+// The service: by default an outpost-server started here on loopback. The fault run
+// (tests/session/fault_run.sh) starts the server in a network namespace of its own, runs this
+// test in another, and names the server with OUTPOST_SESSION_SERVICE (host:port) and
+// OUTPOST_SESSION_VERSION_URL.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "engine/Engine.h"
+#include "engine/console/Console.h"
+#include "engine/present/RenderComponents.h"
+#include "engine/scene/SceneLoader.h"
+#include "game/GameTypes.h"
+#include "game/multiplayer/GameManagerConnect.h"
+#include "game/multiplayer/WeaponReady.h"
+#include "net/Network.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TestWorld.h"
+
+namespace outpost {
+namespace {
+
+using namespace outpost::net;
+using Json = nlohmann::json;
+
+struct Bot {
+  std::string nick;
+  std::unique_ptr<World> world;
+  std::unique_ptr<Console> console;
+  Client* client = nullptr;
+};
+
+class RealSession : public ::testing::Test {
+ protected:
+  std::unique_ptr<test::ServerProcess> server;
+  std::string service, versionUrl;
+  std::vector<Bot> bots;
+  bool faultRun = false;
+  std::chrono::steady_clock::time_point clock0;
+  long frames = 0;
+
+  void SetUp() override {
+    const char* s = std::getenv("OUTPOST_SESSION_SERVICE");
+    const char* v = std::getenv("OUTPOST_SESSION_VERSION_URL");
+    if (s && *s) {
+      faultRun = true;
+      service = s;
+      versionUrl = v ? v : "";
+    } else {
+      server = std::make_unique<test::ServerProcess>(
+          std::vector<std::string>{"--bind", "127.0.0.1", "--port", "0", "--http-port", "0"});
+      ASSERT_TRUE(server->ports.is_object()) << "outpost-server gave no ports";
+      service = "127.0.0.1:" + std::to_string(server->ports["udp"].get<int>());
+      versionUrl = "http://127.0.0.1:" + std::to_string(server->ports["http"].get<int>()) + "/";
+    }
+    clock0 = std::chrono::steady_clock::now();
+  }
+
+  Bot& bot(const std::string& nick, int pistol, int rifle) {
+    Bot b;
+    b.nick = nick;
+    b.world = std::make_unique<World>(productTypes(), bots.size() + 1);
+    EngineOptions o;
+    o.contentRoot = test::sourcePath("content");
+    installEngine(*b.world, o);
+    NetSettings s;
+    s.service = service;
+    s.versionUrl = versionUrl;
+    s.httpTimeout = 5;
+    b.client = &installNetwork(*b.world, s, nullptr, false);
+    b.console = std::make_unique<Console>(*b.world);
+    b.world->prefs().setString("NickName", nick);
+    b.world->prefs().setInt("Selected_pistol", pistol);
+    b.world->prefs().setInt("Selected_avtomat", rifle);
+    bots.push_back(std::move(b));
+    return bots.back();
+  }
+
+  // One console line on a bot; a refused line fails the test.
+  Json run(Bot& b, const std::string& line) {
+    Json answer = b.console->run(line);
+    EXPECT_TRUE(answer.value("ok", false)) << b.nick << ": " << line << " -> " << answer.dump();
+    return answer;
+  }
+
+  // Every bot one frame of 1/60 s, in order; frames keep to real time.
+  void step() {
+    for (auto& b : bots) b.world->step(1.0f / 60);
+    ++frames;
+    auto due = clock0 + std::chrono::microseconds(frames * 1000000 / 60);
+    std::this_thread::sleep_until(due);
+  }
+  template <class F>
+  bool stepUntil(F done, double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60) && !done(); ++i) step();
+    return done();
+  }
+  bool all(std::function<bool(Bot&)> f) {
+    for (auto& b : bots)
+      if (!f(b)) return false;
+    return true;
+  }
+
+  static std::vector<GameObject*> players(Bot& b) { return b.world->findGameObjectsWithTag("Player"); }
+
+  // Lobby to level: every bot connects from the lobby screen, the first creates the room by
+  // its name, the others join by the room's row in the list; the room follows the master into
+  // "MultiPlayers", and each member's session start creates his share over the network.
+  void playToTheLevel() {
+    const char* nicks[] = {"Ann", "Bob", "Cid", "Dee"};
+    for (int i = 0; i < 4; ++i) bot(nicks[i], 1 + i % 3, i % 4);
+    for (auto& b : bots) {
+      run(b, "load multiplayer/lobby");
+      run(b, "set /UI_LOBBY/DisplayMultu active true");
+      run(b, "call /UI_LOBBY/DisplayMultu MainMenuMultuplayeers.StartCon");
+    }
+    ASSERT_TRUE(stepUntil([&] { return all([](Bot& b) { return b.client->inLobby(); }); }, 20))
+        << "not every bot reached the lobby";
+    Bot& host = bots[0];
+    run(host, "set /UI_LOBBY/DisplayMultu/Create/Name InputField.text \"Outpost\"");
+    run(host, "click /UI_LOBBY/DisplayMultu/Create/CreateRoom");
+    ASSERT_TRUE(stepUntil([&] { return host.client->inRoom() && host.world->sceneName() == "MultiPlayers"; }, 20));
+    for (size_t i = 1; i < bots.size(); ++i) {
+      Bot& b = bots[i];
+      // The room's row shows in this bot's list once the lobby's update arrives.
+      ASSERT_TRUE(stepUntil([&] {
+        run(b, "call /UI_LOBBY/DisplayMultu MainMenuMultuplayeers.FindRoomA");
+        return !b.console->run("tag RoomList")["paths"].empty();
+      }, 20)) << b.nick << " never saw the room in the list";
+      std::string row = b.console->run("tag RoomList")["paths"][0];
+      EXPECT_EQ(b.console->run("text " + row + "/Text")["text"], "Outpost");
+      run(b, "click " + row);
+      ASSERT_TRUE(stepUntil([&] { return b.client->inRoom() && b.world->sceneName() == "MultiPlayers"; }, 20))
+          << b.nick << " did not follow the room into the level";
+    }
+    ASSERT_TRUE(stepUntil([&] { return all([](Bot& b) { return b.client->players().size() == 4; }); }, 20));
+    step();
+    // The level's start: what the menu's start button does in the networked level.
+    for (auto& b : bots) {
+      run(b, "set /GameManagerConnection active true");
+      step();
+    }
+    ASSERT_TRUE(stepUntil([&] { return all([](Bot& b) { return players(b).size() == 4; }); }, 20))
+        << "not every device shows the four players";
+  }
+};
+
+TEST_F(RealSession, FourBotsFromTheLobbyIntoTheLevelOverUdp) {
+  playToTheLevel();
+  if (HasFatalFailure()) return;
+  // One room of four with one master on every device, all in the level.
+  for (auto& b : bots) {
+    EXPECT_EQ(b.client->roomName(), "Outpost") << b.nick;
+    EXPECT_EQ(b.client->masterActor(), 1) << b.nick;
+    EXPECT_EQ(b.world->sceneName(), "MultiPlayers");
+  }
+  // Each device shows each member's player once, owned by that member, the master's
+  // generators once, and two spawners of every member (the session start's own templates).
+  step();
+  for (auto& b : bots) {
+    std::map<int, int> owners;
+    for (GameObject* p : players(b)) ++owners[p->getComponent<NetworkView>()->ownerActor()];
+    EXPECT_EQ(owners, (std::map<int, int>{{1, 1}, {2, 1}, {3, 1}, {4, 1}})) << b.nick;
+    auto& start = *b.world->findPath("/GameManagerConnection")->getComponent<GameManagerConnect>();
+    EXPECT_EQ(b.world->findAll(start.generators->name()).size(), 1u) << b.nick;
+    EXPECT_EQ(b.world->findAll(start.EnemyCreator->name()).size() + b.world->findAll(start.EnemyCreator2->name()).size(),
+              8u)
+        << b.nick;
+  }
+  // Within about a second every device shows every player's nickname on his name tag.
+  auto tagText = [](GameObject* p) {
+    GameObject* text = p->getComponent<WeaponReady>()->NickName_Text.get();
+    return text && text->getComponent<TextMesh>() ? text->getComponent<TextMesh>()->text : std::string("(none)");
+  };
+  auto nickOf = [&](GameObject* p) { return bots[size_t(p->getComponent<NetworkView>()->ownerActor() - 1)].nick; };
+  stepUntil([&] {
+    return all([&](Bot& b) {
+      for (GameObject* p : players(b))
+        if (tagText(p) != nickOf(p)) return false;
+      return true;
+    });
+  }, 5);
+  for (auto& b : bots)
+    for (GameObject* p : players(b)) EXPECT_EQ(tagText(p), nickOf(p)) << "on " << b.nick << "'s device";
+  if (server) EXPECT_TRUE(server->waitFor("room 'Outpost' created"));
+}
+
+}  // namespace
+}  // namespace outpost
