@@ -22,7 +22,10 @@ void ShowDescriptionOnline::Start() { findCamera(); }
 void ShowDescriptionOnline_2::Awake() { findCamera(); }
 
 void ShowDescriptionOnline::Update() {
-  if (!target) return;  // no camera was active when the tag looked
+  // A tag that found no camera looks again until one is there: a player who joins late sees
+  // the tags of those who were there before his own camera existed.
+  if (!target) findCamera();
+  if (!target) return;
   relativePos = target->position() - transform().position();
   rotation = Quat::lookRotation(relativePos, Vec3::up());
   transform().setRotation(rotation);

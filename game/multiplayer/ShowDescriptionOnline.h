@@ -3,7 +3,8 @@
 // face this device's camera, so that it reads left to right from any side. The two differ
 // only in when they look the camera up: ShowDescriptionOnline when it starts,
 // ShowDescriptionOnline_2 when it wakes. The camera is looked up once (the first active
-// object tagged "MainCamera"); a camera activated later is not followed.
+// object tagged "MainCamera"); a camera activated later is not followed. A tag that found
+// none looks again each frame until it finds one.
 #include "engine/core/Core.h"
 
 namespace outpost {

@@ -557,5 +557,20 @@ TEST(NameTagCamera, IsLookedUpOnceWhenTheTagStartsOrWakes) {
   EXPECT_GT(Vec3::dot(front, Vec3{0, 0, 1}), 0.99f);  // still facing the first camera
 }
 
+TEST(NameTagCamera, ATagThatFoundNoCameraFacesTheFirstThatComes) {
+  auto w = test::makeWorld();
+  GameObject& tag = *w->createObject("Tag");
+  auto* t = tag.addComponent<ShowDescriptionOnline>();
+  test::steps(*w, 2);
+  EXPECT_FALSE(t->target);
+  GameObject& cam = *w->createObject("Cam");  // the late joiner's own camera
+  cam.setTag("MainCamera");
+  cam.transform().setPosition({0, 0, -6});
+  test::steps(*w, 1);
+  EXPECT_EQ(t->target.get(), &cam.transform());
+  const Vec3 front = tag.transform().rotation() * Vec3{0, 0, -1};
+  EXPECT_GT(Vec3::dot(front, Vec3{0, 0, -1}), 0.99f);
+}
+
 }  // namespace
 }  // namespace outpost
