@@ -208,16 +208,18 @@ void UIControl::PauseGameOnline(std::string NamePause_ok) {
   }
 }
 
+// Every player's copy pauses, each with what it has: a copy lacking a part of the panel or a
+// walking behaviour still freezes the device.
 void UIControl::PauseGameOnline2() {
-  Pause->setActive(true);
+  if (Pause) Pause->setActive(true);
   const bool mine = player && NamePause == player->name();
-  Btn_continue->setActive(mine);
+  if (Btn_continue) Btn_continue->setActive(mine);
   std::string caption;
   if (LANG)
     if (auto* table = LANG->getComponent<Language>()) caption = table->row(mine ? kPauseCaption : kPauseWaitingCaption);
-  componentOn<Text>(text_pause, "text_pause").text = caption;
-  componentOn<MoveController>(player, "player").MoveStopNow();
-  componentOn<ViewController>(player, "player").stop_view();
+  if (Text* t = text_pause ? text_pause->getComponent<Text>() : nullptr) t->text = caption;
+  if (auto* walk = player ? player->getComponent<MoveController>() : nullptr) walk->MoveStopNow();
+  if (auto* look = player ? player->getComponent<ViewController>() : nullptr) look->stop_view();
   world().setTimeScale(0);
 }
 
@@ -227,7 +229,7 @@ void UIControl::ContinueGameOnline() {
 }
 
 void UIControl::ContinueGameOnline2() {
-  Pause->setActive(false);
+  if (Pause) Pause->setActive(false);
   world().setTimeScale(1);
 }
 

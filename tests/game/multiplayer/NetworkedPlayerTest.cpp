@@ -13,6 +13,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "game/frontend/Language.h"
+#include "game/mission/generate.h"
 #include "game/movement/MoveControllerOnline.h"
 #include "game/movement/ViewControllerOnline.h"
 #include "game/multiplayer/PauseDead.h"
@@ -450,6 +451,44 @@ TEST_F(NetPlay, ABoxIsOfferedToTheLocalPlayerAndOnlyTheTakersDeviceRemovesIt) {
   EXPECT_FALSE(a->find("Box_1"));
   EXPECT_TRUE(b->find("Box_1"));
   EXPECT_GT(rifleThere.bulletsLeft + pistolThere.bulletsLeft, before);  // rounds on every copy
+}
+
+TEST_F(NetPlay, WorkAtAStationStopsTheWalkOnEveryCopyAndCancelStopsThatStation) {
+  auto [a, b] = pair();
+  // Station 2 below the networked generators' group, on each device (its own frame off).
+  std::vector<generate*> stations;
+  for (World* w : {a, b}) {
+    GameObject* group = w->findWithTag("Generator");
+    ASSERT_TRUE(group);
+    GameObject* g2 = w->createObject("Generate_2", group);
+    GameObject* st = w->createObject("02", g2);
+    auto* g = st->addComponent<generate>();
+    g->setEnabled(false);
+    stations.push_back(g);
+  }
+  UIControl& ann = hubOf(*a, 1);
+  ann.take_now = 4;  // entering station 2
+  ann.take();
+  step(3);
+  for (World* w : {a, b}) {
+    UIControl& h = hubOf(*w, 1);
+    EXPECT_FALSE(h.player->getComponent<MoveControllerOnline>()->enabled());
+    EXPECT_FALSE(h.player->getComponent<ViewControllerOnline>()->enabled());
+    EXPECT_TRUE(h.btn_cal->activeSelf());
+    EXPECT_TRUE(played(*w, 1, "Pistol_gen_on"));
+  }
+  // The station the player last entered is stopped by Cancel on every device.
+  for (World* w : {a, b}) hubOf(*w, 1).generator_number = 4;
+  for (generate* g : stations) g->ready = true;
+  ann.Cancel();
+  step(3);
+  for (size_t i = 0; i < stations.size(); ++i) EXPECT_FALSE(stations[i]->ready) << i;
+  for (World* w : {a, b}) {
+    UIControl& h = hubOf(*w, 1);
+    EXPECT_EQ(h.generator_number, 0);
+    EXPECT_TRUE(h.player->getComponent<MoveControllerOnline>()->enabled());
+    EXPECT_FALSE(h.btn_cal->activeSelf());
+  }
 }
 
 // ---------------------------------------------------------------- who may send
