@@ -8,9 +8,10 @@
 //   call ("interes", a 3-vector) and the look call ("UpdateRotOn", a 3-vector, as in a drag that
 //   never ends), a stance call ("FireOnline") five times a second, and the player view's state
 //   stream (three ints) at the network tick of 10 a second.
-// - "game": the traffic of four real game Worlds in the level "MultiPlayers", recorded message by
-//   message on their clients (in-process, so the recording is exact) and replayed by every
-//   room's four clients with the recording's timing. Whatever the game sends today is in it.
+// - "game": the traffic of four real game Worlds in the level "MultiPlayers", every player walking
+//   and looking about by touch, recorded message by message on their clients (in-process, so
+//   the recording is exact) and replayed by every room's four clients with the recording's
+//   timing. Whatever the game sends today is in it.
 //
 // The clients are in this process, a room's four on one thread (so a receiver finds the send
 // time of what it gets with no locking); the threads are kept off the server's core.
@@ -39,6 +40,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/GameTypes.h"
 #include "net/Client.h"
@@ -203,10 +205,30 @@ GameRecording recordGame(double settle, double window) {
     step(1);
   }
   step(static_cast<int>(settle * 60));
+  // Every player walks (a finger held forward on the left half) and looks about (a finger
+  // dragged to and fro on the right half) the whole window: the traffic of four players in play.
+  auto touches = [&](TouchPhase phase, int frame) {
+    for (auto& w : worlds) {
+      auto& in = w->require<InputSystem>();
+      float sx = float(w->screenWidth()), sy = float(w->screenHeight());
+      in.setFinger(1, phase, {sx * 0.1f, sy * 0.2f + (phase == TouchPhase::Began ? 0 : 120)});
+      in.setFinger(2, phase, {sx * 0.75f + 80 * std::sin(frame * 0.05f), sy * 0.5f});
+    }
+  };
+  touches(TouchPhase::Began, 0);
+  step(1);
+  int frame = 1;
+  auto stepPlaying = [&](int n) {
+    for (int k = 0; k < n; ++k, ++frame) {
+      touches(TouchPhase::Moved, frame);
+      step(1);
+    }
+  };
+  stepPlaying(30);
   double t0 = now;
   std::vector<uint64_t> sent0, recv0;
   for (auto& r : recs) sent0.push_back(r.sentBytes), recv0.push_back(r.receivedBytes);
-  step(static_cast<int>(window * 60));
+  stepPlaying(static_cast<int>(window * 60));
   double t1 = now;
   g.seconds = t1 - t0;
   for (size_t i = 0; i < 4; ++i) {
