@@ -28,6 +28,7 @@
 #include "game/GameTypes.h"
 #include "game/multiplayer/GameManagerConnect.h"
 #include "game/multiplayer/WeaponReady.h"
+#include "game/player/UIControl.h"
 #include "net/Network.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestWorld.h"
@@ -50,6 +51,7 @@ class RealSession : public ::testing::Test {
   std::unique_ptr<test::ServerProcess> server;
   std::string service, versionUrl;
   std::vector<Bot> bots;
+  std::string roomName;
   bool faultRun = false;
   std::chrono::steady_clock::time_point clock0;
   long frames = 0;
@@ -85,6 +87,7 @@ class RealSession : public ::testing::Test {
     b.client = &installNetwork(*b.world, s, nullptr, false);
     b.console = std::make_unique<Console>(*b.world);
     b.world->prefs().setString("NickName", nick);
+    b.world->prefs().setString("Lang", "EN");
     b.world->prefs().setInt("Selected_pistol", pistol);
     b.world->prefs().setInt("Selected_avtomat", rifle);
     bots.push_back(std::move(b));
@@ -117,6 +120,23 @@ class RealSession : public ::testing::Test {
   }
 
   static std::vector<GameObject*> players(Bot& b) { return b.world->findGameObjectsWithTag("Player"); }
+  // Bot `of`'s player as `on`'s device shows it.
+  GameObject* copyOf(Bot& on, const Bot& of) {
+    int actor = of.client->localActor();
+    for (GameObject* p : players(on))
+      if (p->getComponent<NetworkView>()->ownerActor() == actor) return p;
+    return nullptr;
+  }
+  UIControl& hubOf(Bot& on, const Bot& of) {
+    for (GameObject* c : copyOf(on, of)->children())
+      if (c->name() == "UI" && c->getComponent<UIControl>()) return *c->getComponent<UIControl>();
+    throw std::runtime_error("a player without its hub");
+  }
+  // A line on every bot's console at once, then a frame.
+  void everyBot(const std::function<std::string(Bot&)>& line) {
+    for (auto& b : bots) run(b, line(b));
+    step();
+  }
 
   // Lobby to level: every bot connects from the lobby screen, the first creates the room by
   // its name, the others join by the room's row in the list; the room follows the master into
@@ -132,7 +152,11 @@ class RealSession : public ::testing::Test {
     ASSERT_TRUE(stepUntil([&] { return all([](Bot& b) { return b.client->inLobby(); }); }, 20))
         << "not every bot reached the lobby";
     Bot& host = bots[0];
-    run(host, "set /UI_LOBBY/DisplayMultu/Create/Name InputField.text \"Outpost\"");
+    // A room name of each test's own: the fault run's tests share one server, where a room
+    // keeps its seats a while for members who dropped out.
+    static int sessions = 0;
+    roomName = "Outpost " + std::to_string(++sessions);
+    run(host, "set /UI_LOBBY/DisplayMultu/Create/Name InputField.text \"" + roomName + "\"");
     run(host, "click /UI_LOBBY/DisplayMultu/Create/CreateRoom");
     ASSERT_TRUE(stepUntil([&] { return host.client->inRoom() && host.world->sceneName() == "MultiPlayers"; }, 20));
     for (size_t i = 1; i < bots.size(); ++i) {
@@ -143,7 +167,7 @@ class RealSession : public ::testing::Test {
         return !b.console->run("tag RoomList")["paths"].empty();
       }, 20)) << b.nick << " never saw the room in the list";
       std::string row = b.console->run("tag RoomList")["paths"][0];
-      EXPECT_EQ(b.console->run("text " + row + "/Text")["text"], "Outpost");
+      EXPECT_EQ(b.console->run("text " + row + "/Text")["text"], roomName);
       run(b, "click " + row);
       ASSERT_TRUE(stepUntil([&] { return b.client->inRoom() && b.world->sceneName() == "MultiPlayers"; }, 20))
           << b.nick << " did not follow the room into the level";
@@ -165,7 +189,7 @@ TEST_F(RealSession, FourBotsFromTheLobbyIntoTheLevelOverUdp) {
   if (HasFatalFailure()) return;
   // One room of four with one master on every device, all in the level.
   for (auto& b : bots) {
-    EXPECT_EQ(b.client->roomName(), "Outpost") << b.nick;
+    EXPECT_EQ(b.client->roomName(), roomName) << b.nick;
     EXPECT_EQ(b.client->masterActor(), 1) << b.nick;
     EXPECT_EQ(b.world->sceneName(), "MultiPlayers");
   }
@@ -197,7 +221,74 @@ TEST_F(RealSession, FourBotsFromTheLobbyIntoTheLevelOverUdp) {
   }, 5);
   for (auto& b : bots)
     for (GameObject* p : players(b)) EXPECT_EQ(tagText(p), nickOf(p)) << "on " << b.nick << "'s device";
-  if (server) EXPECT_TRUE(server->waitFor("room 'Outpost' created"));
+  if (server) EXPECT_TRUE(server->waitFor("room '" + roomName + "' created"));
+}
+
+TEST_F(RealSession, EveryDeviceSeesEachPlayerWalkLookAndPauseTheRoom) {
+  playToTheLevel();
+  if (HasFatalFailure()) return;
+  // The four spread out (each his own player; his walking sends the position to the others).
+  for (size_t i = 0; i < bots.size(); ++i) {
+    Vec3 at = copyOf(bots[i], bots[i])->transform().position() + Vec3{3.0f * float(i), 0, 2.0f * float(i)};
+    run(bots[i], "set " + copyOf(bots[i], bots[i])->path() + " position [" + std::to_string(at.x) + ", " +
+                     std::to_string(at.y) + ", " + std::to_string(at.z) + "]");
+  }
+  step();
+  std::vector<Vec3> placed;
+  std::vector<float> facing;
+  for (auto& b : bots) {
+    placed.push_back(copyOf(b, b)->transform().position());
+    facing.push_back(copyOf(b, b)->transform().eulerAngles().y);
+  }
+  // Each walks forward a second (a finger pushed up on the left half of his screen) and looks
+  // about (a finger dragged on the right half).
+  everyBot([](Bot&) { return "touch 1 Began 200 200"; });
+  everyBot([](Bot&) { return "touch 2 Began 1500 500"; });
+  for (int f = 0; f < 60; ++f) {
+    everyBot([](Bot&) { return "touch 1 Moved 200 320"; });
+    everyBot([f](Bot&) { return "touch 2 Moved " + std::to_string(1500 + 4 * f) + " 520"; });
+  }
+  everyBot([](Bot&) { return "touch 1 Ended 200 320"; });
+  everyBot([](Bot&) { return "touch 2 Ended 1740 520"; });
+  // Every device shows every player where his own device has him, turned as he turned (the
+  // others see the yaw only); checked once the last calls had time to arrive.
+  auto agreed = [&](Bot& on, Bot& of) {
+    GameObject *mine = copyOf(of, of), *seen = copyOf(on, of);
+    float yawApart = std::fmod(std::abs(mine->transform().eulerAngles().y - seen->transform().eulerAngles().y), 360.0f);
+    return Vec3::distance(mine->transform().position(), seen->transform().position()) < 0.01f &&
+           std::min(yawApart, 360 - yawApart) < 0.5f;
+  };
+  stepUntil([&] {
+    return all([&](Bot& on) { return all([&](Bot& of) { return agreed(on, of); }); });
+  }, 3);
+  for (size_t i = 0; i < bots.size(); ++i) {
+    Bot& of = bots[i];
+    EXPECT_GT(Vec3::distance(copyOf(of, of)->transform().position(), placed[i]), 1.0f) << of.nick << " did not walk";
+    EXPECT_GT(std::abs(copyOf(of, of)->transform().eulerAngles().y - facing[i]), 5.0f) << of.nick << " did not turn";
+    for (auto& on : bots) EXPECT_TRUE(agreed(on, of)) << of.nick << " as " << on.nick << "'s device shows him";
+  }
+
+  // Cid pauses: every device stops, Cid alone may continue; the others wait for him.
+  Bot& cid = bots[2];
+  run(cid, "call " + hubOf(cid, cid).gameObject().path() + " UIControl.PauseGame");
+  ASSERT_TRUE(stepUntil([&] { return all([](Bot& b) { return b.world->timeScale() == 0; }); }, 5))
+      << "the pause did not reach every device";
+  for (auto& b : bots) {
+    UIControl& own = hubOf(b, b);
+    EXPECT_TRUE(own.Pause->activeSelf()) << b.nick;
+    std::string caption = own.text_pause->getComponent<Text>()->text;
+    if (&b == &cid) {
+      EXPECT_EQ(caption, "PAUSE");
+      EXPECT_TRUE(own.Btn_continue->activeSelf());
+    } else {
+      EXPECT_EQ(caption, "PAUSE\n(waiting for the player)") << b.nick;
+      EXPECT_FALSE(own.Btn_continue->activeSelf()) << b.nick;
+    }
+  }
+  run(cid, "click " + hubOf(cid, cid).Btn_continue->path());
+  ASSERT_TRUE(stepUntil([&] { return all([](Bot& b) { return b.world->timeScale() == 1; }); }, 5))
+      << "the continue did not reach every device";
+  for (auto& b : bots) EXPECT_FALSE(hubOf(b, b).Pause->activeSelf()) << b.nick;
 }
 
 }  // namespace

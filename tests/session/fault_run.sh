@@ -35,7 +35,12 @@ cleanup() {
   local rc=$?
   trap - EXIT INT TERM
   [ -z "$SERVER_PID" ] && [ -f "$DIR/server.pid" ] && SERVER_PID=$(cat "$DIR/server.pid")
-  [ -z "$SWITCH_PID" ] && [ -f "$DIR/switch.pid" ] && SWITCH_PID=$(cat "$DIR/switch.pid")
+  [ -z "$SWITCH_PID" ] && [ -f "$DIR/switch.pid" ] && # The daemon writes its pid file after it has left its parent.
+for _ in $(seq 1 50); do
+  [ -s "$DIR/switch.pid" ] && break
+  sleep 0.1
+done
+SWITCH_PID=$(cat "$DIR/switch.pid")
   [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null
   [ -n "$FILTER_PGID" ] && kill -- "-$FILTER_PGID" 2>/dev/null
   [ -n "$SWITCH_PID" ] && kill "$SWITCH_PID" 2>/dev/null
@@ -79,6 +84,11 @@ in_ns "$NS_LINK" ip link set "${ID}s1" master "${ID}bs"
 in_ns "$NS_LINK" ip link set "${ID}B" master "${ID}bs"
 in_ns "$NS_LINK" vde_switch --daemon --hub --tap "${ID}A" --sock "$DIR/switch" --pidfile "$DIR/switch.pid" \
   </dev/null >"$DIR/switch.log" 2>&1
+# The daemon writes its pid file after it has left its parent.
+for _ in $(seq 1 50); do
+  [ -s "$DIR/switch.pid" ] && break
+  sleep 0.1
+done
 SWITCH_PID=$(cat "$DIR/switch.pid")
 # Its own session and process group, so that cleanup ends exactly it and its pipe.
 setsid ip netns exec "$NS_LINK" sh -c "sleep infinity | exec wirefilter -v '$DIR/switch:tap://${ID}B' -d $DELAY" \
