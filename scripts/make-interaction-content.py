@@ -166,7 +166,7 @@ def item_template(type_name, lang, texts, color, shape):
         "components": [rect((0, 0), (1, 1)), image([0.05, 0.06, 0.07, 1]), {"type": "Canvas", "sortingOrder": 20}],
         "children": [
             {"name": "Title", "components": [rect((0, 1), (1, 1), (0, -50), (-40, 60)), text(title, 34, "MiddleCenter", bold=True)]},
-            {"name": "Hint", "components": [rect((0, 0), (1, 0), (0, 130), (-40, 40)), text(hint, 22, "MiddleCenter", (0.7, 0.72, 0.7, 1))]},
+            {"name": "Hint", "components": [rect((0, 1), (1, 1), (0, -100), (-40, 40)), text(hint, 22, "MiddleCenter", (0.7, 0.72, 0.7, 1))]},
             {"name": "Stage", "components": [rect((0.5, 0.5), (0.5, 0.5), (0, 0), (320, 320))],
              "children": [model("Model", shape, color, 150, True)]},
             {"name": "Close", "components": [rect((0.5, 0), (0.5, 0), (0, 60), (220, 70)), image([0.3, 0.2, 0.2, 0.95]),
