@@ -3,8 +3,8 @@
 (content/arena/player.json) and his hub (content/arena/ui.json), with the player's state table for
 it (content/animations/player_online.json).
 
-The networked player is one template, "PlayerOnline": the body with the networked walking and
-look, his own hub on the child "UI" (online, its own network view), the down screen "DeadPause",
+The networked player is one template, "PlayerOnline": the body (the squad mates' figure in
+other colours) with the networked walking and look, his own hub on the child "UI" (online, its own network view), the down screen "DeadPause",
 the camera rig "CameraPlayer" with "Main Camera", the guns beside the body where the others see
 them (under "Guns", no sway: a copy must not sway by this device's touches) and the name tag
 "NickName". The include also carries the level's "Language" object. Run it again after changing
@@ -103,15 +103,35 @@ cam = kids['Camera']
 mc = cam['children'][0]
 guns = [g for g in mc['children'] if g['name'].startswith(('Pistol_', 'Avtomat_'))]
 mc['children'] = [g for g in mc['children'] if g not in guns]
+# The player's own head, helmet and vest sit within a few centimetres of his camera: a near
+# plane of 0.22 leaves them out of his view while his guns, half a metre ahead, stay in it.
+for c in mc['components']:
+    if c['type'] == 'Camera': c['nearClipPlane'] = 0.22
 for g in guns:
     g['components'] = [c for c in g['components'] if c['type'] != 'WeaponSway']  # sways by this device's input
 cam['name'] = 'CameraPlayer'
 cam['components'] = [{"type": "Camera", "enabled": False, "fieldOfView": 60, "farClipPlane": 300, "nearClipPlane": 0.05}]
-# The guns stand clear of the body, where the other players can see them.
-gp = [cam['position'][0], cam['position'][1], 0.0]
+# The guns where the single-player camera holds them, in front of the torso for the others.
+gp = [cam['position'][i] + mc['position'][i] for i in range(3)]
 gunsObj = {"name": "Guns", "position": gp, "children": guns}
-body = kids['Body']
-body.pop('layer', None)  # other players' bodies must show through this device's camera
+# The body: the squad mates' figure in the players' own colours, feet on the ground (the root is
+# the controller's centre) and the torso round the camera, so that a player's own camera sits
+# inside his torso (its faces are drawn from outside only) and sees out while the others see him.
+squad = json.load(open('content/templates/squad.json'))['templates']['SquadMate']
+body = copy.deepcopy([c for c in squad['children'] if c['name'] == 'Figure'][0])
+body['name'] = 'Body'
+body['position'] = [0, -0.92, -0.3]
+uniform = {'Torso': [0.3, 0.36, 0.22], 'Arm_L': [0.3, 0.36, 0.22], 'Arm_R': [0.3, 0.36, 0.22],
+           'Leg_L': [0.2, 0.22, 0.16], 'Leg_R': [0.2, 0.22, 0.16], 'Armband': [0.9, 0.3, 0.2]}
+for part in body['children']:
+    if part['name'] in ('Arm_L', 'Arm_R', 'Armband'):
+        # Arms hang at the sides, out of the player's own view.
+        part['position'] = [part['position'][0], part['position'][1] - 0.18, -0.02]
+    if part['name'] in ('Head', 'Helmet', 'Vest'):
+        part['position'] = [part['position'][0], part['position'][1], part['position'][2] - 0.08]
+    for c in part['components']:
+        if c['type'] == 'MeshRenderer' and part['name'] in uniform:
+            c['color'] = uniform[part['name']]
 tag = {"name": "NickName", "active": False, "position": [0, 1.05, 0],
        "components": [{"type": "ShowDescriptionOnline"}],
        "children": [{"name": "Text", "components": [
