@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "net/Enet.h"
+
 namespace outpost::net {
 
 const char* stateName(ClientState s) {
@@ -79,9 +81,13 @@ bool Client::refuse(const std::string& what) {
 
 // ---------------------------------------------------------------- connection
 
-bool Client::connect() {
+bool Client::connect() { return connectVia(transports_); }
+
+bool Client::connectVia(const TransportFactory& f) {
   if (state_ != ClientState::Disconnected) return refuse("connect: already " + std::string(stateName(state_)));
-  transport_ = transports_ ? transports_() : nullptr;
+  current_ = f;
+  redirecting_ = false;
+  transport_ = f ? f() : nullptr;
   if (!transport_) return refuse("connect: no service to connect to");
   sentReliable_ = sentUnreliable_ = 0;
   state_ = ClientState::Connecting;
@@ -151,7 +157,9 @@ bool Client::leaveLobby() {
 bool Client::createRoom(const std::string& name, const RoomOptions& o) {
   if (state_ != ClientState::Connected && state_ != ClientState::InLobby)
     return refuse("create a room: " + std::string(stateName(state_)));
-  send(CreateRoom{name, o.maxPlayers, o.listed, o.open});
+  send(CreateRoom{name, o.maxPlayers, o.listed, o.open, o.thisServer});
+  request_ = {RoomOp::Create, name, o};
+  redirects_ = 0;
   joinFrom_ = state_;
   state_ = ClientState::Joining;
   return true;
@@ -161,6 +169,8 @@ bool Client::joinRoom(const std::string& name) {
   if (state_ != ClientState::Connected && state_ != ClientState::InLobby)
     return refuse("join a room: " + std::string(stateName(state_)));
   send(JoinRoom{name});
+  request_ = {RoomOp::Join, name, {}};
+  redirects_ = 0;
   joinFrom_ = state_;
   state_ = ClientState::Joining;
   return true;
@@ -179,7 +189,7 @@ bool Client::leaveRoom() {
 bool Client::reconnectAndRejoin() {
   if (rejoinRoom_.empty()) return refuse("rejoin: no room to go back to");
   if (state_ != ClientState::Disconnected) return refuse("rejoin: already " + std::string(stateName(state_)));
-  if (!connect()) return false;
+  if (!connectVia(rejoinVia_ ? rejoinVia_ : transports_)) return false;
   rejoinAfterConnect_ = true;
   return true;
 }
@@ -312,6 +322,18 @@ void Client::process(Message& msg) {
       [&](auto& m) {
         using M = std::decay_t<decltype(m)>;
         if constexpr (std::is_same_v<M, Welcome>) {
+          if (redirecting_ && state_ == ClientState::Joining) {
+            // At the room's server: the same request again, to be answered here.
+            redirecting_ = false;
+            token_ = m.token;
+            if (request_.op == RoomOp::Create) {
+              const RoomOptions& o = request_.options;
+              send(CreateRoom{request_.room, o.maxPlayers, o.listed, o.open, true});
+            } else {
+              send(JoinRoom{request_.room});
+            }
+            return;
+          }
           if (state_ != ClientState::Connecting) return;
           state_ = ClientState::Connected;
           token_ = m.token;
@@ -339,8 +361,12 @@ void Client::process(Message& msg) {
           if (state_ == ClientState::InLobby) emit([](NetworkCallbacks& cb) { cb.OnRoomListUpdate(); });
         } else if constexpr (std::is_same_v<M, RoomJoined>) {
           onRoomJoined(m);
+        } else if constexpr (std::is_same_v<M, Redirect>) {
+          followRedirect(m);
         } else if constexpr (std::is_same_v<M, RoomFailed>) {
           if (state_ == ClientState::Joining) state_ = joinFrom_ == ClientState::InLobby && lobbyAsked_ ? ClientState::InLobby : ClientState::Connected;
+          // Refused at the server a redirect led to: its lobby, as at the first one.
+          if (state_ == ClientState::Connected && redirects_ > 0 && settings_.autoJoinLobby) joinLobby();
           world_.log().info("network: " + m.text);
           int code = m.code;
           std::string text = m.text;
@@ -412,6 +438,7 @@ void Client::onRoomJoined(RoomJoined& m) {
   for (auto& p : m.players) players_[p.actor] = NetPlayer{p.actor, p.name, p.active, p.actor == actor_, p.actor == master_};
   rejoinRoom_ = room_;
   rejoinToken_ = token_;
+  rejoinVia_ = current_;
   lobbyAsked_ = false;
   // A late joiner goes to the room's level first; the cached creations that follow wait for it.
   if (settings_.syncLevel && !level_.empty() && world_.sceneName() != level_) {
@@ -419,6 +446,32 @@ void Client::onRoomJoined(RoomJoined& m) {
     world_.loadScene(level_);
   }
   emit([](NetworkCallbacks& cb) { cb.OnJoinedRoom(); });
+}
+
+void Client::followRedirect(const Redirect& r) {
+  if (state_ != ClientState::Joining || r.room != request_.room || r.op != request_.op) return;
+  std::string host, error;
+  uint16_t port = 0;
+  // Two servers that each think the other holds the room would send it back and forth.
+  if (++redirects_ > 2 || !parseHostPort(r.address, host, port, error)) {
+    std::string why = error.empty() ? "sent on too often looking for '" + r.room + "'" : "a bad redirect: " + error;
+    world_.log().warning("network: " + why);
+    state_ = joinFrom_ == ClientState::InLobby && lobbyAsked_ ? ClientState::InLobby : ClientState::Connected;
+    if (r.op == RoomOp::Create) emit([why](NetworkCallbacks& cb) { cb.OnCreateRoomFailed(6, why); });
+    else emit([why](NetworkCallbacks& cb) { cb.OnJoinRoomFailed(6, why); });
+    return;
+  }
+  world_.log().info("network: the room '" + r.room + "' is on " + r.address + ": going there");
+  // The name and the version go in the new handshake; the lobby of the last server is left.
+  transport_->disconnect();
+  current_ = enetFactory(host, port);
+  transport_ = current_();
+  sentReliable_ = sentUnreliable_ = 0;
+  held_.clear();  // the rest of the last server's talk
+  lobbyAsked_ = false;
+  joinFrom_ = ClientState::Connected;
+  redirecting_ = true;
+  transport_->connect();
 }
 
 // ---------------------------------------------------------------- networked objects

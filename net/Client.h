@@ -71,6 +71,7 @@ struct RoomOptions {
   uint8_t maxPlayers = 4;
   bool listed = true;
   bool open = true;
+  bool thisServer = false;  // with several servers: here, not where the directory would place it
 };
 
 class Client : public WorldSystem {
@@ -158,6 +159,9 @@ class Client : public WorldSystem {
   void assignViews(GameObject& root, const std::vector<uint32_t>& ids, int owner, const std::string& templ);
   std::vector<NetworkView*> viewsOf(GameObject& root, bool addRootView);
   bool holding() const;
+  bool connectVia(const TransportFactory& f);
+  // A Redirect: the room is on another server; go there and ask again.
+  void followRedirect(const Redirect& r);
 
   World& world_;
   TransportFactory transports_;
@@ -182,6 +186,17 @@ class Client : public WorldSystem {
   std::string rejoinRoom_;
   uint64_t rejoinToken_ = 0;
   bool rejoinAfterConnect_ = false;
+  // Several servers: the connection's own factory (the service's, or a redirect's), the one the
+  // room was joined through (a rejoin goes back there), and the room request being sent on.
+  TransportFactory current_, rejoinVia_;
+  struct Request {
+    RoomOp op = RoomOp::Join;
+    std::string room;
+    RoomOptions options;
+  };
+  Request request_;
+  int redirects_ = 0;
+  bool redirecting_ = false;
 
   std::map<int, Ref<NetworkView>> views_;
   std::set<uint32_t> ownIds_;

@@ -20,8 +20,10 @@ constexpr enet_uint8 kReliableChannel = 0, kUnreliableChannel = 1;
 // oversized packet and says so, below anything that would cost real memory.
 constexpr size_t kEnetPacketCeiling = 64 * 1024;
 
-ENetPacket* makePacket(const Bytes& b, bool reliable) {
-  return enet_packet_create(b.data(), b.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+// A packet ENet refuses (the peer is going, say) stays ours to free.
+void sendPacket(ENetPeer* peer, const Bytes& b, bool reliable) {
+  ENetPacket* p = enet_packet_create(b.data(), b.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+  if (p && enet_peer_send(peer, reliable ? kReliableChannel : kUnreliableChannel, p) < 0) enet_packet_destroy(p);
 }
 
 class EnetClient : public ClientTransport {
@@ -54,7 +56,7 @@ class EnetClient : public ClientTransport {
   }
   void send(const Bytes& b, bool reliable) override {
     if (!peer || !connected_) return;
-    enet_peer_send(peer, reliable ? kReliableChannel : kUnreliableChannel, makePacket(b, reliable));
+    sendPacket(peer, b, reliable);
   }
   void disconnect() override {
     if (peer && connected_) {
@@ -206,7 +208,7 @@ void EnetServer::flush() { enet_host_flush(impl_->host); }
 void EnetServer::send(PeerId peer, const Bytes& packet, bool reliable) {
   auto it = impl_->peers.find(peer);
   if (it == impl_->peers.end()) return;
-  enet_peer_send(it->second, reliable ? kReliableChannel : kUnreliableChannel, makePacket(packet, reliable));
+  sendPacket(it->second, packet, reliable);
 }
 
 void EnetServer::close(PeerId peer) {

@@ -209,12 +209,26 @@ void RoomService::onHello(Peer& p, Hello& m) {
 
 LobbyList RoomService::lobbyList(const std::string& appVersion) const {
   LobbyList l;
+  // The list must fit in one packet, or no client could read it: rooms past that are left out
+  // of it (the count of players in rooms stays whole).
+  size_t bytes = 1 + 4 + 2 + 4;
+  auto add = [&](const RoomInfo& info) {
+    size_t size = 2 + info.name.size() + 4;
+    if (bytes + size > kMaxPacketBytes) return;
+    bytes += size;
+    l.rooms.push_back(info);
+  };
   for (auto& [key, r] : rooms_) {
     if (key.first != appVersion) continue;
     l.playersInRooms += static_cast<uint32_t>(r->activeCount());
-    if (r->listed())
-      l.rooms.push_back({r->name(), static_cast<uint8_t>(r->members().size()), r->maxPlayers(), r->open(), true});
+    if (r->listed()) add({r->name(), static_cast<uint8_t>(r->members().size()), r->maxPlayers(), r->open(), true});
   }
+  if (directory_)
+    for (const RemoteRoom& other : directory_->otherRooms(appVersion)) {
+      if (rooms_.count({appVersion, other.info.name})) continue;  // a stale copy of one of ours
+      l.playersInRooms += other.activePlayers;
+      if (other.info.listed) add(other.info);
+    }
   return l;
 }
 
@@ -238,12 +252,81 @@ void RoomService::roomFailed(Peer& p, RoomOp op, uint8_t code, const std::string
 
 void RoomService::onCreateRoom(Peer& p, CreateRoom& m) {
   if (p.room) return roomFailed(p, RoomOp::Create, NotReady, "already in a room");
+  if (p.claim) return roomFailed(p, RoomOp::Create, NotReady, "a room is being made already");
   std::string why;
   if (m.name.empty()) return roomFailed(p, RoomOp::Create, BadName, "a room needs a name");
   if (!checkName("the room name", m.name, limits_.maxRoomName, false, why))
     return roomFailed(p, RoomOp::Create, BadName, why);
   RoomKey key{p.appVersion, m.name};
   if (rooms_.count(key)) return roomFailed(p, RoomOp::Create, NameTaken, "the room '" + m.name + "' exists");
+  if (!directory_) return makeRoom(p, m);
+
+  // Several servers: the name is claimed in the directory first, so that of two servers asked
+  // for one name at once exactly one makes the room.
+  for (auto& [ticket, c] : claims_)
+    if (c.appVersion == p.appVersion && c.request.name == m.name)
+      return roomFailed(p, RoomOp::Create, NameTaken, "the room '" + m.name + "' is being made");
+  if (directory_->otherRoom(p.appVersion, m.name))
+    return roomFailed(p, RoomOp::Create, NameTaken, "the room '" + m.name + "' exists");
+  if (!m.here) {
+    uint32_t players = 0;
+    for (auto& [k, r] : rooms_) players += static_cast<uint32_t>(r->activeCount());
+    if (auto there = directory_->placeRoom(players, static_cast<uint32_t>(rooms_.size()))) {
+      log_("redirect " + who(p) + ": the room '" + m.name + "' goes to " + *there);
+      send(p, Redirect{RoomOp::Create, m.name, *there});
+      return;
+    }
+  }
+  if (!directory_->reachable())
+    return roomFailed(p, RoomOp::Create, NotReady, "the room directory cannot be reached now");
+  p.claim = ++nextClaim_;
+  claims_[p.claim] = PendingCreate{p.id, p.appVersion, m};
+  Room sizing(m.name, p.appVersion, m.maxPlayers, m.open, m.listed);
+  directory_->claim(p.claim, p.appVersion, {m.name, 1, sizing.maxPlayers(), m.open, m.listed}, 1);
+}
+
+void RoomService::claimAnswered(const ClaimAnswer& a) {
+  auto it = claims_.find(a.ticket);
+  if (it == claims_.end()) return;
+  PendingCreate c = std::move(it->second);
+  claims_.erase(it);
+  auto peer = peers_.find(c.peer);
+  Peer* p = peer != peers_.end() && peer->second.claim == a.ticket ? &peer->second : nullptr;
+  if (p) p->claim = 0;
+  if (!a.granted) {
+    if (p)
+      roomFailed(*p, RoomOp::Create, a.why == "taken" ? NameTaken : NotReady,
+                 a.why == "taken" ? "the room '" + c.request.name + "' exists" : "the room directory: " + a.why);
+    return;
+  }
+  // The creator left (or got into a room some other way) while the name was being claimed.
+  if (!p || p->room) {
+    directory_->roomClosed(c.appVersion, c.request.name);
+    return;
+  }
+  makeRoom(*p, c.request);
+  flushLobbies();
+}
+
+void RoomService::pollDirectory(double now) {
+  if (!directory_) return;
+  now_ = now;
+  for (const ClaimAnswer& a : directory_->answers()) claimAnswered(a);
+  if (directory_->takeListChanged())
+    for (auto& [id, p] : peers_)
+      if (p.inLobby) markLobbyDirty(p.appVersion);
+  flushLobbies();
+}
+
+void RoomService::reportRoom(const Room& r) {
+  if (!directory_) return;
+  directory_->roomChanged(r.appVersion(),
+                          {r.name(), static_cast<uint8_t>(r.members().size()), r.maxPlayers(), r.open(), r.listed()},
+                          static_cast<uint32_t>(r.activeCount()));
+}
+
+void RoomService::makeRoom(Peer& p, CreateRoom& m) {
+  RoomKey key{p.appVersion, m.name};
   auto r = std::make_unique<Room>(m.name, p.appVersion, m.maxPlayers, m.open, m.listed);
   Room& room = *r;
   rooms_[key] = std::move(r);
@@ -254,7 +337,14 @@ void RoomService::onCreateRoom(Peer& p, CreateRoom& m) {
 
 void RoomService::onJoinRoom(Peer& p, const std::string& name) {
   if (p.room) return roomFailed(p, RoomOp::Join, NotReady, "already in a room");
+  if (p.claim) return roomFailed(p, RoomOp::Join, NotReady, "a room is being made for this player");
   auto it = rooms_.find({p.appVersion, name});
+  if (it == rooms_.end() && directory_)
+    if (auto other = directory_->otherRoom(p.appVersion, name)) {
+      log_("redirect " + who(p) + ": the room '" + name + "' is on " + other->address);
+      send(p, Redirect{RoomOp::Join, name, other->address});
+      return;
+    }
   if (it == rooms_.end()) return roomFailed(p, RoomOp::Join, Missing, "no room '" + name + "'");
   Room& r = *it->second;
   if (!r.open()) return roomFailed(p, RoomOp::Join, Closed, "the room '" + name + "' is closed");
@@ -295,6 +385,7 @@ void RoomService::enterRoom(Peer& p, Room& r, uint16_t actor) {
   }
   if (masterChanged) announceMaster(r);
   markLobbyDirty(r.appVersion());
+  reportRoom(r);
 }
 
 void RoomService::announceMaster(Room& r) {
@@ -327,6 +418,7 @@ void RoomService::memberGone(Room& r, uint16_t actor, bool leftForGood, double n
     sendToRoom(r, PlayerActivity{actor, false}, 0);
     if (r.updateMaster()) announceMaster(r);
     markLobbyDirty(r.appVersion());
+    reportRoom(r);
   }
   closeRoomIfEmpty(r);
 }
@@ -337,6 +429,7 @@ void RoomService::removeForGood(Room& r, uint16_t actor) {
   sendToRoom(r, PlayerLeft{actor}, 0);
   if (r.updateMaster()) announceMaster(r);
   markLobbyDirty(r.appVersion());
+  if (!r.empty()) reportRoom(r);
 }
 
 void RoomService::closeRoomIfEmpty(Room& r) {
@@ -344,6 +437,7 @@ void RoomService::closeRoomIfEmpty(Room& r) {
   if (!r.empty()) return;
   log_("room '" + r.name() + "' closed");
   std::string version = r.appVersion();
+  if (directory_) directory_->roomClosed(version, r.name());
   rooms_.erase({version, r.name()});
   markLobbyDirty(version);
 }

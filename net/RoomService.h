@@ -15,6 +15,7 @@
 
 #include "net/Policies.h"
 #include "net/Room.h"
+#include "net/RoomDirectory.h"
 
 namespace outpost::net {
 
@@ -55,6 +56,13 @@ class RoomService {
   // Liveness and the end of rejoin windows; call it regularly.
   void tick(double now);
 
+  // With several servers behind one lobby: rooms are claimed in, reported to and listed from
+  // `directory` (which outlives the service); a room of another server is answered with a
+  // Redirect. Without one the service stands alone.
+  void setDirectory(RoomDirectory* directory) { directory_ = directory; }
+  // The directory's answers and list changes; call it often (every turn of the server's loop).
+  void pollDirectory(double now);
+
   const ServiceStats& stats() const { return stats_; }
   const Room* room(const std::string& appVersion, const std::string& name) const;
   size_t roomCount() const { return rooms_.size(); }
@@ -76,6 +84,12 @@ class RoomService {
     bool inLobby = false;
     Room* room = nullptr;
     uint16_t actor = 0;
+    uint64_t claim = 0;  // a room name asked of the directory, not yet answered
+  };
+  struct PendingCreate {
+    PeerId peer = 0;
+    std::string appVersion;
+    CreateRoom request;
   };
   using RoomKey = std::pair<std::string, std::string>;  // app version, name
 
@@ -92,6 +106,9 @@ class RoomService {
   void onCall(Peer& p, Call& m);
   void onStream(Peer& p, Stream& m);
 
+  void makeRoom(Peer& p, CreateRoom& m);
+  void claimAnswered(const ClaimAnswer& a);
+  void reportRoom(const Room& r);
   void enterRoom(Peer& p, Room& r, uint16_t actor);
   void memberGone(Room& r, uint16_t actor, bool leftForGood, double now);
   void removeForGood(Room& r, uint16_t actor);
@@ -120,6 +137,9 @@ class RoomService {
   std::map<RoomKey, std::unique_ptr<Room>> rooms_;
   std::map<std::string, bool> lobbyDirty_;
   double now_ = 0;
+  RoomDirectory* directory_ = nullptr;
+  uint64_t nextClaim_ = 0;
+  std::map<uint64_t, PendingCreate> claims_;
 };
 
 }  // namespace outpost::net

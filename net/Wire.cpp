@@ -142,7 +142,7 @@ template <class S> void io(S& s, RoomInfo& m) { s(m.name), s(m.players), s(m.max
 template <class S> void io(S& s, Hello& m) { s(m.protocol), s(m.appVersion), s(m.playerName); }
 template <class S> void io(S&, JoinLobby&) {}
 template <class S> void io(S&, LeaveLobby&) {}
-template <class S> void io(S& s, CreateRoom& m) { s(m.name), s(m.maxPlayers), s(m.listed), s(m.open); }
+template <class S> void io(S& s, CreateRoom& m) { s(m.name), s(m.maxPlayers), s(m.listed), s(m.open), s(m.here); }
 template <class S> void io(S& s, JoinRoom& m) { s(m.name); }
 template <class S> void io(S& s, RejoinRoom& m) { s(m.name), s(m.token); }
 template <class S> void io(S&, LeaveRoom&) {}
@@ -173,6 +173,7 @@ template <class S> void io(S& s, Created& m) { s(m.actor), s(m.creation); }
 template <class S> void io(S& s, Destroyed& m) { s(m.actor), s(m.viewId); }
 template <class S> void io(S& s, Called& m) { s(m.actor), s(m.call); }
 template <class S> void io(S& s, Streamed& m) { s(m.actor), s(m.stream); }
+template <class S> void io(S& s, Redirect& m) { s(m.op), s(m.room), s(m.address); }
 
 template <size_t I = 0>
 void decodeBody(size_t index, Reader& r, Message& out) {
@@ -192,7 +193,7 @@ constexpr const char* kNames[] = {"Hello", "JoinLobby", "LeaveLobby", "CreateRoo
                                   "Ping", "Welcome", "Refused", "LobbyList", "RoomJoined", "RoomFailed",
                                   "PlayerEntered", "PlayerLeft", "PlayerActivity", "NameChanged",
                                   "MasterChanged", "LevelChanged", "LeftRoom", "Created", "Destroyed",
-                                  "Called", "Streamed"};
+                                  "Called", "Streamed", "Redirect"};
 static_assert(std::size(kNames) == std::variant_size_v<Message>);
 
 }  // namespace

@@ -18,7 +18,8 @@ namespace outpost::net {
 using Bytes = std::vector<uint8_t>;
 
 // Bumped whenever a message changes shape; the handshake refuses any other.
-constexpr uint16_t kProtocolVersion = 1;
+// 2: CreateRoom carries `here`; the service may answer a create or a join with Redirect.
+constexpr uint16_t kProtocolVersion = 2;
 // The largest packet the service takes (and the largest the client sends).
 constexpr size_t kMaxPacketBytes = 16 * 1024;
 constexpr size_t kMaxStringBytes = 4096;
@@ -44,7 +45,8 @@ struct RoomInfo {
 struct Hello { uint16_t protocol = kProtocolVersion; std::string appVersion; std::string playerName; };
 struct JoinLobby {};
 struct LeaveLobby {};
-struct CreateRoom { std::string name; uint8_t maxPlayers = 4; bool listed = true; bool open = true; };
+// `here`: on this server, whatever the room directory would choose (several servers only).
+struct CreateRoom { std::string name; uint8_t maxPlayers = 4; bool listed = true; bool open = true; bool here = false; };
 struct JoinRoom { std::string name; };
 struct RejoinRoom { std::string name; uint64_t token = 0; };
 struct LeaveRoom {};
@@ -87,12 +89,15 @@ struct Created { uint16_t actor = 0; Create creation; };
 struct Destroyed { uint16_t actor = 0; uint32_t viewId = 0; };
 struct Called { uint16_t actor = 0; Call call; };
 struct Streamed { uint16_t actor = 0; Stream stream; };
+// With several servers behind one lobby: the room asked for is (or is to be made) on the server
+// at `address` (host:port). The client connects there and asks again, with its name and version.
+struct Redirect { RoomOp op = RoomOp::Join; std::string room; std::string address; };
 
 // The variant's order gives each message its kind byte: index + 1. Append only.
 using Message = std::variant<Hello, JoinLobby, LeaveLobby, CreateRoom, JoinRoom, RejoinRoom, LeaveRoom, SetName,
                              LoadLevel, Create, Destroy, Call, Stream, Ping, Welcome, Refused, LobbyList, RoomJoined,
                              RoomFailed, PlayerEntered, PlayerLeft, PlayerActivity, NameChanged, MasterChanged,
-                             LevelChanged, LeftRoom, Created, Destroyed, Called, Streamed>;
+                             LevelChanged, LeftRoom, Created, Destroyed, Called, Streamed, Redirect>;
 
 uint8_t kindOf(const Message& m);
 const char* kindName(uint8_t kind);

@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-noto-cjk
   libenet-dev libcpp-httplib-dev libcurl4-openssl-dev libssl-dev openssl ca-certificates
   iproute2 nftables vde2
+  redis-server libhiredis-dev
 )
 
 missing=()

@@ -3,6 +3,9 @@
 // answers over HTTP and, with a certificate and key, HTTPS. The first line of standard output
 // is JSON with the ports it took ({"udp": N, "http": N, "https": N}, 0 for one not served);
 // every later line is one connection, room or refusal. SIGINT or SIGTERM ends it.
+// With --directory, several servers share one lobby through a room directory on Redis
+// (server/directory/): the lobby lists every server's rooms, and a client asking for a room
+// of another server is sent there.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -24,13 +27,15 @@
 #include "net/Enet.h"
 #include "net/NetSettings.h"
 #include "net/RoomService.h"
+#include "server/directory/RedisDirectory.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: outpost-server [--settings FILE] [--bind ADDR] [--port N] [--http-port N]\n"
     "                      [--https-port N --cert FILE --key FILE] [--version-answer TEXT]\n"
-    "  port 0 picks a free port; --http-port -1 serves no HTTP\n";
+    "                      [--directory redis://HOST:PORT --public-address HOST:PORT [--heartbeat SECONDS]]\n"
+    "  port 0 picks a free port; --http-port -1 serves no HTTP; --public-address HOST:0 names the UDP port taken\n";
 
 struct ServerOptions {
   std::string bind = "0.0.0.0";
@@ -39,6 +44,8 @@ struct ServerOptions {
   int httpsPort = -1;
   std::string cert, key;
   std::string versionAnswer = "4";
+  std::string directory, publicAddress;  // the shared room directory, and how clients reach this server
+  double heartbeat = 1;
 };
 
 std::atomic<bool> stopping{false};
@@ -58,7 +65,7 @@ bool portValue(const std::string& s, int lo, int& out) {
 }
 
 // The settings file: the same keys as the options (bind, port, httpPort, httpsPort, cert, key,
-// versionAnswer); the command line goes over it.
+// versionAnswer, directory, publicAddress, heartbeat); the command line goes over it.
 bool loadSettings(const std::string& file, ServerOptions& o, std::string& error) {
   std::ifstream in(file);
   if (!in) return error = "cannot read '" + file + "'", false;
@@ -66,9 +73,14 @@ bool loadSettings(const std::string& file, ServerOptions& o, std::string& error)
   if (j.is_discarded() || !j.is_object()) return error = file + ": not a JSON object", false;
   for (auto& [k, v] : j.items()) {
     bool ok = true;
-    if (k == "bind" || k == "cert" || k == "key" || k == "versionAnswer") {
+    if (k == "bind" || k == "cert" || k == "key" || k == "versionAnswer" || k == "directory" || k == "publicAddress") {
       ok = v.is_string();
-      if (ok) (k == "bind" ? o.bind : k == "cert" ? o.cert : k == "key" ? o.key : o.versionAnswer) = v.get<std::string>();
+      if (ok)
+        (k == "bind" ? o.bind : k == "cert" ? o.cert : k == "key" ? o.key : k == "directory" ? o.directory
+         : k == "publicAddress" ? o.publicAddress : o.versionAnswer) = v.get<std::string>();
+    } else if (k == "heartbeat") {
+      ok = v.is_number() && v.get<double>() >= 0.05 && v.get<double>() <= 60;
+      if (ok) o.heartbeat = v.get<double>();
     } else if (k == "port" || k == "httpPort" || k == "httpsPort") {
       ok = v.is_number_integer() && v.get<int>() >= -1 && v.get<int>() <= 65535;
       if (ok) (k == "port" ? o.port : k == "httpPort" ? o.httpPort : o.httpsPort) = v.get<int>();
@@ -120,9 +132,29 @@ int main(int argc, char** argv) {
     else if (a == "--cert") o.cert = v;
     else if (a == "--key") o.key = v;
     else if (a == "--version-answer") o.versionAnswer = v;
+    else if (a == "--directory") o.directory = v;
+    else if (a == "--public-address") o.publicAddress = v;
+    else if (a == "--heartbeat") {
+      char* end = nullptr;
+      o.heartbeat = std::strtod(v.c_str(), &end);
+      if (v.empty() || *end || !(o.heartbeat >= 0.05 && o.heartbeat <= 60)) return usage("--heartbeat takes 0.05 to 60 seconds");
+    }
     else return usage("unknown option '" + a + "'");
   }
   if (o.httpsPort >= 0 && (o.cert.empty() || o.key.empty())) return usage("--https-port needs --cert and --key");
+  outpost::directory::DirectoryOptions dir;
+  if (!o.directory.empty()) {
+    if (!outpost::directory::parseRedisUrl(o.directory, dir.host, dir.port, error)) return usage("--directory: " + error);
+    std::string host;
+    uint16_t port = 0;
+    if (o.publicAddress.empty()) return usage("--directory needs --public-address HOST:PORT (how clients reach this server)");
+    bool takenPort = o.publicAddress.size() > 2 && o.publicAddress.compare(o.publicAddress.size() - 2, 2, ":0") == 0;
+    if (!outpost::net::parseHostPort(takenPort ? o.publicAddress.substr(0, o.publicAddress.size() - 1) + "1" : o.publicAddress,
+                                     host, port, error))
+      return usage("--public-address: " + error);
+    dir.publicAddress = o.publicAddress;
+    dir.heartbeatSeconds = o.heartbeat;
+  }
 
   auto udp = outpost::net::EnetServer::open(o.bind, static_cast<uint16_t>(o.port), 4000, error);
   if (!udp) {
@@ -132,6 +164,11 @@ int main(int argc, char** argv) {
   outpost::net::RoomService service(*udp, outpost::net::OperationPolicies::fromRegistry(outpost::productTypes()),
                                     logLine);
   udp->setService(&service, 1);
+  // Started after the ports line (which stays the first); serving never waits for Redis.
+  std::unique_ptr<outpost::directory::RedisDirectory> directory;
+  // HOST:0 as the public address: the UDP port this server took.
+  if (dir.publicAddress.size() > 2 && dir.publicAddress.compare(dir.publicAddress.size() - 2, 2, ":0") == 0)
+    dir.publicAddress.replace(dir.publicAddress.size() - 1, 1, std::to_string(udp->port()));
 
   std::unique_ptr<httplib::Server> http;
   std::unique_ptr<httplib::SSLServer> https;
@@ -163,6 +200,12 @@ int main(int argc, char** argv) {
   if (https) threads.emplace_back([&] { https->listen_after_bind(); });
 
   logLine(nlohmann::json{{"udp", udp->port()}, {"http", httpPort}, {"https", httpsPort}}.dump());
+  // A write to a Redis that went away must be an error to handle, not the end of the server.
+  std::signal(SIGPIPE, SIG_IGN);
+  if (!o.directory.empty()) {
+    directory = std::make_unique<outpost::directory::RedisDirectory>(dir, logLine);
+    service.setDirectory(directory.get());
+  }
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
 
@@ -172,12 +215,15 @@ int main(int argc, char** argv) {
   while (!stopping) {
     udp->pump(5, seconds());
     double now = seconds();
+    service.pollDirectory(now);
     if (now - lastTick >= 0.1) {
       lastTick = now;
       service.tick(now);
       udp->flush();
     }
   }
+  service.setDirectory(nullptr);
+  directory.reset();  // leaves the directory: this server's rooms go from every lobby at once
   if (http) http->stop();
   if (https) https->stop();
   for (auto& t : threads) t.join();

@@ -13,14 +13,15 @@ std::vector<Message> samples() {
   Create c{{2001, 2002}, "Box", {1, 2, 3}, {0, 0, 0, 1}, 0};
   Call call{2001, "Any", {Value(int32_t{-7}), Value(1.5f), Value(true), Value(std::string("héllo")), Value(Vec3{1, 2, 3})}};
   Stream st{2001, 9, {Value(int32_t{4})}};
-  return {Hello{kProtocolVersion, "1", "Guest_12"}, JoinLobby{}, LeaveLobby{}, CreateRoom{"R", 4, false, true},
+  return {Hello{kProtocolVersion, "1", "Guest_12"}, JoinLobby{}, LeaveLobby{}, CreateRoom{"R", 4, false, true, true},
           JoinRoom{"R"}, RejoinRoom{"R", 0x1122334455667788ull}, LeaveRoom{}, SetName{"Admin"},
           LoadLevel{"MultiPlayers"}, c, Destroy{2001}, call, st, Ping{}, Welcome{kProtocolVersion, 42},
           Refused{"why"}, LobbyList{{{"A", 3, 4, true, true}, {"B", 4, 4, false, true}}, 7},
           RoomJoined{"A", 2, 1, {{1, "x", true}, {2, "y", false}}, "MultiPlayers"},
           RoomFailed{RoomOp::Create, 2, "taken"}, PlayerEntered{{3, "z", true}}, PlayerLeft{3},
           PlayerActivity{3, false}, NameChanged{3, "n"}, MasterChanged{2}, LevelChanged{"L"}, LeftRoom{},
-          Created{2, c}, Destroyed{2, 2001}, Called{2, call}, Streamed{2, st}};
+          Created{2, c}, Destroyed{2, 2001}, Called{2, call}, Streamed{2, st},
+          Redirect{RoomOp::Create, "R", "127.0.0.2:7350"}};
 }
 
 TEST(Wire, EveryMessageRoundTripsAndEveryPrefixIsRefused) {

@@ -20,30 +20,14 @@
 #include "tests/support/Headless.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestWorld.h"
+#include "tests/support/UdpWorlds.h"
 
 namespace outpost::net {
 namespace {
 
-using outpost::test::ServerProcess;
-
-std::unique_ptr<World> udpWorld(uint16_t port, const std::string& name) {
-  auto w = outpost::test::makeWorld();
-  Client& c = installNet(*w, enetFactory("127.0.0.1", port), OperationPolicies::fromRegistry(productTypes()));
-  c.setPlayerName(name);
-  return w;
-}
-
-// Steps the Worlds with a short real pause between frames (the packets travel through the
-// kernel) until `done`, at most `frames` times.
-template <class F>
-bool stepUntil(std::vector<std::unique_ptr<World>>& ws, F done, int frames = 600) {
-  for (int i = 0; i < frames; ++i) {
-    if (done()) return true;
-    for (auto& w : ws) w->step(1.0f / 60);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return done();
-}
+using test::ServerProcess;
+using test::stepUntil;
+using test::udpWorld;
 
 TEST(Server, HostilePacketsAreDroppedAndLoggedAndTheRoomGoesOn) {
   ServerProcess server({"--bind", "127.0.0.1", "--port", "0", "--http-port", "-1"});
