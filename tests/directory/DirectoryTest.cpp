@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "game/GameTypes.h"
 #include "net/Client.h"
@@ -50,6 +51,21 @@ struct Cluster {
   }
   template <class F>
   bool step(F done, int frames = kLong) { return stepUntil(worlds, done, frames); }
+  // Two servers, and on each a device in a room of its own, made there.
+  std::pair<Client&, Client&> roomOnEach(const std::string& roomA, const std::string& roomB) {
+    if (servers.empty()) addServer(), addServer();
+    Client& x = device(*servers[0], "Ann");
+    Client& y = device(*servers[1], "Bob");
+    x.createRoom(roomA, RoomOptions{4, true, true, true});
+    y.createRoom(roomB, RoomOptions{4, true, true, true});
+    EXPECT_TRUE(step([&] { return x.inRoom() && y.inRoom(); }));
+    return {x, y};
+  }
+  World& worldOf(Client& c) {
+    for (auto& w : worlds)
+      if (&w->require<Client>() == &c) return *w;
+    throw std::logic_error("no such device");
+  }
 };
 
 bool lists(const Client& c, const std::vector<std::string>& names) {
@@ -64,13 +80,9 @@ RoomOptions here() { return RoomOptions{4, true, true, true}; }
 TEST(Directory, TwoServersShowOneListAndAJoinIsSentToTheRoomsServer) {
   Cluster k;
   ASSERT_TRUE(k.redis.ready());
-  auto& a = k.addServer();
-  auto& b = k.addServer();
-  Client& ann = k.device(a, "Ann");
-  Client& bob = k.device(b, "Bob");
-  ann.createRoom("North", here());
-  bob.createRoom("South", here());
-  ASSERT_TRUE(k.step([&] { return ann.inRoom() && bob.inRoom(); }));
+  auto [ann, bob] = k.roomOnEach("North", "South");
+  auto &a = *k.servers[0], &b = *k.servers[1];
+  ASSERT_TRUE(ann.inRoom() && bob.inRoom());
 
   // Lobbies on either server list both rooms and both players.
   Client& carl = k.device(a, "Carl");
@@ -156,14 +168,10 @@ TEST(Directory, OneNameAskedOfTwoServersAtOnceIsMadeOnce) {
 TEST(Directory, AKilledServersRoomsLeaveTheListAndTheOtherServerGoesOn) {
   Cluster k;
   ASSERT_TRUE(k.redis.ready());
-  auto& a = k.addServer();
-  auto& b = k.addServer();
-  Client& ann = k.device(a, "Ann");
+  auto [ann, cleo] = k.roomOnEach("Stays", "Doomed");
+  auto &a = *k.servers[0], &b = *k.servers[1];
+  ASSERT_TRUE(ann.inRoom() && cleo.inRoom());
   Client& bob = k.device(a, "Bob");
-  Client& cleo = k.device(b, "Cleo");
-  ann.createRoom("Stays", here());
-  cleo.createRoom("Doomed", here());
-  ASSERT_TRUE(k.step([&] { return ann.inRoom() && cleo.inRoom(); }));
   bob.joinRoom("Stays");
   ASSERT_TRUE(k.step([&] { return bob.inRoom(); }));
   Client& dan = k.device(a, "Dan");
@@ -177,7 +185,7 @@ TEST(Directory, AKilledServersRoomsLeaveTheListAndTheOtherServerGoesOn) {
   // A's room plays on: the master's level is followed, and a new room is made on A.
   ASSERT_TRUE(ann.isMasterClient());
   ann.loadLevel("demo");
-  World& bobs = *k.worlds[1];
+  World& bobs = k.worldOf(bob);
   ASSERT_TRUE(k.step([&] { return bobs.sceneName() == "demo" && bob.inRoom() && bob.players().size() == 2; }));
   dan.createRoom("Later", {});
   ASSERT_TRUE(k.step([&] { return dan.inRoom(); }));
@@ -187,13 +195,9 @@ TEST(Directory, AKilledServersRoomsLeaveTheListAndTheOtherServerGoesOn) {
 TEST(Directory, AfterRedisRestartsTheServersRegisterAgainAndTheListComesBack) {
   Cluster k;
   ASSERT_TRUE(k.redis.ready());
-  auto& a = k.addServer();
-  auto& b = k.addServer();
-  Client& ann = k.device(a, "Ann");
-  Client& bob = k.device(b, "Bob");
-  ann.createRoom("East", here());
-  bob.createRoom("West", here());
-  ASSERT_TRUE(k.step([&] { return ann.inRoom() && bob.inRoom(); }));
+  auto [ann, bob] = k.roomOnEach("East", "West");
+  auto &a = *k.servers[0], &b = *k.servers[1];
+  ASSERT_TRUE(ann.inRoom() && bob.inRoom());
   Client& cleo = k.device(a, "Cleo");
   ASSERT_TRUE(k.step([&] { return lists(cleo, {"East", "West"}); }));
 

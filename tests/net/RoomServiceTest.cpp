@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "net/RoomService.h"
 
@@ -235,6 +237,137 @@ TEST_F(ServiceTest, RateCapLivenessAndRejoin) {
   }
   EXPECT_EQ(link.all<PlayerLeft>(1).back().actor, 3);
   EXPECT_EQ(service->room("1", "R")->members().count(3), 0u);
+}
+
+// ---- several servers: the service against a directory it can steer by hand
+
+struct FakeDirectory : RoomDirectory {
+  bool up = true;
+  std::vector<std::pair<uint64_t, std::string>> claims;  // ticket, name
+  std::vector<ClaimAnswer> pending;
+  std::vector<std::string> closed;
+  std::map<std::string, RoomInfo> changed;
+  std::vector<RemoteRoom> others;
+  std::optional<std::string> place;
+  bool listChanged = false;
+
+  bool reachable() const override { return up; }
+  void claim(uint64_t t, const std::string&, const RoomInfo& r, uint32_t) override { claims.push_back({t, r.name}); }
+  void roomChanged(const std::string&, const RoomInfo& r, uint32_t) override { changed[r.name] = r; }
+  void roomClosed(const std::string&, const std::string& name) override { closed.push_back(name); }
+  std::vector<ClaimAnswer> answers() override { return std::exchange(pending, {}); }
+  std::vector<RemoteRoom> otherRooms(const std::string&) const override { return others; }
+  std::optional<RemoteRoom> otherRoom(const std::string&, const std::string& name) const override {
+    for (auto& o : others)
+      if (o.info.name == name) return o;
+    return std::nullopt;
+  }
+  std::optional<std::string> placeRoom(uint32_t, uint32_t) const override { return place; }
+  bool takeListChanged() override { return std::exchange(listChanged, false); }
+  uint64_t ticketOf(const std::string& name) const {
+    for (auto& [t, n] : claims)
+      if (n == name) return t;
+    return 0;
+  }
+};
+
+TEST_F(ServiceTest, WithADirectoryANameIsClaimedBeforeTheRoomIsMade) {
+  FakeDirectory dir;
+  service->setDirectory(&dir);
+  greet(1, "a"), greet(2, "b"), greet(3, "c"), greet(4, "d");
+  put(1, CreateRoom{"R", 4, true, true, true});
+  EXPECT_EQ(actorIn(1), 0) << "no room before the claim is answered";
+  ASSERT_NE(dir.ticketOf("R"), 0u);
+  // The same name asked here meanwhile is taken; the creator asking twice is told to wait.
+  put(2, CreateRoom{"R", 4, true, true, true});
+  put(1, CreateRoom{"S", 4, true, true, true});
+  ASSERT_EQ(link.all<RoomFailed>(2).size(), 1u);
+  EXPECT_EQ(link.all<RoomFailed>(2)[0].code, 2);
+  ASSERT_EQ(link.all<RoomFailed>(1).size(), 1u);
+  EXPECT_EQ(link.all<RoomFailed>(1)[0].code, 6);
+  // A creator who leaves before the answer: the granted name is given back, no room is made.
+  put(3, CreateRoom{"Q", 4, true, true, true});
+  service->peerDisconnected(3, now);
+  // A name the directory refuses (another server won it), and one it could not ask.
+  put(4, CreateRoom{"T", 4, true, true, true});
+  dir.pending = {{dir.ticketOf("R"), true, ""}, {dir.ticketOf("Q"), true, ""}, {dir.ticketOf("T"), false, "taken"}};
+  service->pollDirectory(now);
+  EXPECT_EQ(actorIn(1), 1);
+  ASSERT_TRUE(dir.changed.count("R"));
+  EXPECT_EQ(dir.changed["R"].players, 1);
+  EXPECT_EQ(service->room("1", "Q"), nullptr);
+  EXPECT_EQ(dir.closed, std::vector<std::string>{"Q"});
+  ASSERT_EQ(link.all<RoomFailed>(4).size(), 1u);
+  EXPECT_EQ(link.all<RoomFailed>(4)[0].code, 2);
+  dir.up = false;
+  put(4, CreateRoom{"U", 4, true, true, true});
+  ASSERT_EQ(link.all<RoomFailed>(4).size(), 2u);
+  EXPECT_EQ(link.all<RoomFailed>(4)[1].code, 6);
+  // The room's last member leaves: its name goes from the directory.
+  put(1, LeaveRoom{});
+  EXPECT_EQ(dir.closed.back(), "R");
+}
+
+TEST_F(ServiceTest, WithADirectoryOtherServersRoomsAreListedAndAskedForElsewhere) {
+  FakeDirectory dir;
+  service->setDirectory(&dir);
+  dir.others = {{{"Far", 2, 4, true, true}, 2, "127.0.0.2:7350"}, {{"Hidden", 1, 4, true, false}, 1, "127.0.0.2:7350"}};
+  greet(1, "a"), greet(2, "b");
+  put(1, JoinLobby{});
+  auto lists = link.all<LobbyList>(1);
+  ASSERT_EQ(lists.size(), 1u);
+  ASSERT_EQ(lists[0].rooms.size(), 1u);
+  EXPECT_EQ(lists[0].rooms[0].name, "Far");
+  EXPECT_EQ(lists[0].playersInRooms, 3u);
+  // A change elsewhere reaches the lobby.
+  dir.others.push_back({{"New", 1, 4, true, true}, 1, "127.0.0.3:7350"});
+  dir.listChanged = true;
+  service->pollDirectory(now);
+  ASSERT_EQ(link.all<LobbyList>(1).size(), 2u);
+  EXPECT_EQ(link.all<LobbyList>(1)[1].rooms.size(), 2u);
+
+  struct Case {
+    Message ask;
+    RoomOp op;
+    const char* address;  // null: no redirect, a RoomFailed with `code`
+    int code;
+  };
+  dir.place = "127.0.0.3:7350";
+  for (const Case& c : {Case{JoinRoom{"Far"}, RoomOp::Join, "127.0.0.2:7350", 0},
+                        Case{JoinRoom{"Hidden"}, RoomOp::Join, "127.0.0.2:7350", 0},
+                        Case{JoinRoom{"Gone"}, RoomOp::Join, nullptr, 5},
+                        Case{CreateRoom{"Far", 4, true, true, true}, RoomOp::Create, nullptr, 2},
+                        Case{CreateRoom{"Mine", 4, true, true, false}, RoomOp::Create, "127.0.0.3:7350", 0}}) {
+    link.got[2].clear();
+    put(2, c.ask);
+    auto redirects = link.all<Redirect>(2);
+    auto failures = link.all<RoomFailed>(2);
+    if (c.address) {
+      ASSERT_EQ(redirects.size(), 1u) << kindName(kindOf(c.ask));
+      EXPECT_EQ(redirects[0].address, c.address);
+      EXPECT_EQ(redirects[0].op, c.op);
+    } else {
+      EXPECT_TRUE(redirects.empty());
+      ASSERT_EQ(failures.size(), 1u);
+      EXPECT_EQ(failures[0].code, c.code);
+    }
+  }
+  EXPECT_TRUE(dir.claims.empty()) << "nothing was made here";
+}
+
+TEST_F(ServiceTest, ALobbyListTooLongForOnePacketIsCutToFit) {
+  greet(1, "a");
+  for (PeerId p = 10; p < 10 + 400; ++p) {
+    greet(p, "x");
+    put(p, CreateRoom{std::string(60, 'r') + std::to_string(p), 4, true, true});
+  }
+  put(1, JoinLobby{});
+  auto lists = link.all<LobbyList>(1);
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0].playersInRooms, 400u);
+  EXPECT_LT(lists[0].rooms.size(), 400u);
+  EXPECT_GT(lists[0].rooms.size(), 200u);
+  EXPECT_LE(encode(lists[0], 1).size(), kMaxPacketBytes);
 }
 
 }  // namespace
