@@ -337,6 +337,8 @@ void UIControl::Update() {
   // Another player's copy of the hub never runs its frame: its waits are set by the remote
   // calls and never end, and its buttons are not shown.
   if (online && !ownedHere()) return;
+  // The generators' group may come after this player (its creation is the master's).
+  if (online && !ready_generate_Online) findSharedProgress();
   switchWait();
   wakeUpWait();
   if (start_game_now) time_game += world().deltaTime();

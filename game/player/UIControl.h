@@ -161,6 +161,8 @@ class UIControl : public Behaviour, public net::StreamObserver {
   void sendOnline(const std::string& op, std::vector<Json> args);
   // Leaves the room and goes back to scene 0, time running.
   void leaveToMenu();
+  // ready_generate_Online: the child "Settings" of the first object tagged "Generator".
+  void findSharedProgress();
   // Working at a generator station starts (walking and look stop) and ends (UIControlTake.cpp).
   void beginStationWork();
   void endStationWork();

@@ -67,11 +67,15 @@ void UIControl::sendOnline(const std::string& op, std::vector<Json> args) {
   world().invoke(gameObject(), "UIControl." + op, args);
 }
 
+void UIControl::findSharedProgress() {
+  if (GameObject* group = world().findWithTag("Generator"))
+    if (Transform* settings = group->transform().find("Settings")) ready_generate_Online = &settings->gameObject();
+}
+
 void UIControl::Start() {
   if (!online) return;
   LANG = world().find("Language");
-  if (GameObject* group = world().findWithTag("Generator"))
-    if (Transform* settings = group->transform().find("Settings")) ready_generate_Online = &settings->gameObject();
+  findSharedProgress();
   if (!ownedHere()) {
     if (CameraPlayer) CameraPlayer->setActive(false);
     return;
