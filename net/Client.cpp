@@ -241,6 +241,7 @@ void Client::poll() {
     transport_->poll(world_.unscaledTime(), events);
     for (auto& e : events) {
       if (e.type == TransportEvent::Type::Connected) {
+        helloName_ = playerName_;
         send(Hello{kProtocolVersion, settings_.appVersion, playerName_});
       } else if (e.type == TransportEvent::Type::Disconnected) {
         closed(e.reason.empty() ? "the connection was lost" : e.reason);
@@ -338,6 +339,8 @@ void Client::process(Message& msg) {
           state_ = ClientState::Connected;
           token_ = m.token;
           lobbyAsked_ = false;
+          // A name set while the handshake was under way is not lost.
+          if (playerName_ != helloName_) send(SetName{playerName_});
           emit([](NetworkCallbacks& cb) { cb.OnConnectedToMaster(); });
           if (rejoinAfterConnect_) {
             rejoinAfterConnect_ = false;

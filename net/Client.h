@@ -174,6 +174,7 @@ class Client : public WorldSystem {
   bool lobbyAsked_ = false;
   std::deque<Event> events_;
   std::string playerName_;
+  std::string helloName_;  // the name the handshake carried; a later one is sent once welcomed
   uint32_t sentReliable_ = 0, sentUnreliable_ = 0;
   float tickClock_ = 0, sinceSent_ = 0;
 

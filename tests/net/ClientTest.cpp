@@ -5,11 +5,25 @@
 namespace outpost::net::test {
 namespace {
 
-using ClientTest = NetFixture;
+class ClientTest : public NetFixture {
+ protected:
+  Device* ann = nullptr;
+  Device* bob = nullptr;
+  // Ann makes the room "R" and loads the level "field"; Bob joins and follows her there.
+  void annAndBobInTheField() {
+    ann = &device("Ann");
+    bob = &device("Bob");
+    enterRoom(*ann, "R", true);
+    ASSERT_TRUE(ann->client->loadLevel("field"));
+    step(2);
+    enterRoom(*bob, "R", false);
+    ASSERT_TRUE(stepUntil([&] { return bob->world->sceneName() == "field"; }));
+  }
+};
 
 TEST_F(ClientTest, ConnectLobbyRoomAndCallbacksInOrder) {
   Device& a = device("Ann");
-  Device& b = device("Bob");
+  Device& b = device("Bo");
   ASSERT_TRUE(a.client->connect());
   EXPECT_EQ(a.client->state(), ClientState::Connecting);
   ASSERT_TRUE(stepUntil([&] { return a.client->inLobby(); }));
@@ -18,6 +32,9 @@ TEST_F(ClientTest, ConnectLobbyRoomAndCallbacksInOrder) {
   ASSERT_TRUE(stepUntil([&] { return a.client->inRoom(); }));
   EXPECT_TRUE(a.client->isMasterClient());
   ASSERT_TRUE(b.client->connect());
+  step();
+  ASSERT_EQ(b.client->state(), ClientState::Connecting);
+  b.client->setPlayerName("Bob");  // renamed while the handshake is under way: the room must hear it
   ASSERT_TRUE(stepUntil([&] { return b.client->inLobby() && !b.client->rooms().empty(); }));
   EXPECT_EQ(b.client->rooms()[0].name, "R");
   EXPECT_EQ(b.client->rooms()[0].players, 1);
@@ -86,13 +103,8 @@ TEST_F(ClientTest, LevelFollowCreationsLateJoinerAndLeaver) {
 }
 
 TEST_F(ClientTest, RemoteCallsRunEverywhereUnderTheirPolicy) {
-  Device& a = device("Ann");
-  Device& b = device("Bob");
-  enterRoom(a, "R", true);
-  ASSERT_TRUE(a.client->loadLevel("field"));
-  step(2);
-  enterRoom(b, "R", false);
-  ASSERT_TRUE(stepUntil([&] { return b.world->sceneName() == "field"; }));
+  ASSERT_NO_FATAL_FAILURE(annAndBobInTheField());
+  Device &a = *ann, &b = *bob;
   GameObject* box = a.client->instantiate("Box", {}, Quat{});
   ASSERT_TRUE(stepUntil([&] { return b.client->view(1001); }));
   NetworkView& mine = *box->getComponent<NetworkView>();
@@ -121,13 +133,8 @@ TEST_F(ClientTest, RemoteCallsRunEverywhereUnderTheirPolicy) {
 }
 
 TEST_F(ClientTest, StreamsUnderLossDelayAndReorderNeverGoBackwards) {
-  Device& a = device("Ann");
-  Device& b = device("Bob");
-  enterRoom(a, "R", true);
-  ASSERT_TRUE(a.client->loadLevel("field"));
-  step(2);
-  enterRoom(b, "R", false);
-  ASSERT_TRUE(stepUntil([&] { return b.world->sceneName() == "field"; }));
+  ASSERT_NO_FATAL_FAILURE(annAndBobInTheField());
+  Device &a = *ann, &b = *bob;
   GameObject* box = a.client->instantiate("Box", {}, Quat{});
   ASSERT_TRUE(stepUntil([&] { return b.client->view(1001); }));
   a.client->settings().sendRate = 60;
@@ -150,13 +157,8 @@ TEST_F(ClientTest, StreamsUnderLossDelayAndReorderNeverGoBackwards) {
 }
 
 TEST_F(ClientTest, ADroppedDeviceRejoinsWithItsActorAndObjects) {
-  Device& a = device("Ann");
-  Device& b = device("Bob");
-  enterRoom(a, "R", true);
-  ASSERT_TRUE(a.client->loadLevel("field"));
-  step(2);
-  enterRoom(b, "R", false);
-  ASSERT_TRUE(stepUntil([&] { return b.world->sceneName() == "field"; }));
+  ASSERT_NO_FATAL_FAILURE(annAndBobInTheField());
+  Device &a = *ann, &b = *bob;
   b.client->instantiate("Box", {}, Quat{});
   ASSERT_TRUE(stepUntil([&] { return a.client->view(2001); }));
   b.client->dropConnection();
