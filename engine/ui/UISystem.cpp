@@ -404,6 +404,26 @@ std::string UISystem::click(GameObject& element) {
 
 // ---------------------------------------------------------------- drawing
 
+namespace {
+// The value of an input field or a drop-down, drawn in its own rect. A child "Text" with a
+// UI text gives the look (size, colour, alignment), as a field's label child does; without
+// one, small dark text on the left.
+UIDrawItem valueText(UIDrawItem d, const GameObject& control, const std::string& value, float scale) {
+  d.text = value;
+  d.fontSize = 14 * scale;
+  d.alignment = TextAnchor::MiddleLeft;
+  d.color = {0, 0, 0, 1};
+  for (const GameObject* child : control.children())
+    if (const Text* look = child->name() == "Text" ? child->getComponent<Text>() : nullptr) {
+      d.fontSize = static_cast<float>(look->fontSize) * scale;
+      d.alignment = look->alignment;
+      d.color = look->color;
+      break;
+    }
+  return d;
+}
+}  // namespace
+
 std::vector<UIDrawItem> UISystem::buildDrawList() const {
   std::vector<UIDrawItem> out;
   for (const Node& n : collect()) {
@@ -444,19 +464,10 @@ std::vector<UIDrawItem> UISystem::buildDrawList() const {
         d.color = s->fillColor;
         out.push_back(std::move(d));
       } else if (auto* f = dynamic_cast<InputField*>(c.get())) {
-        UIDrawItem d = base(UIDrawItem::Kind::Text);
-        d.text = f->text;
-        d.fontSize = 14 * n.scale;
-        d.alignment = TextAnchor::MiddleLeft;
-        d.color = {0, 0, 0, 1};
-        out.push_back(std::move(d));
+        out.push_back(valueText(base(UIDrawItem::Kind::Text), o, f->text, n.scale));
       } else if (auto* dd = dynamic_cast<Dropdown*>(c.get())) {
-        UIDrawItem d = base(UIDrawItem::Kind::Text);
-        d.text = dd->options.empty() ? "" : dd->options[static_cast<size_t>(dd->value())];
-        d.fontSize = 14 * n.scale;
-        d.alignment = TextAnchor::MiddleLeft;
-        d.color = {0, 0, 0, 1};
-        out.push_back(std::move(d));
+        const std::string chosen = dd->options.empty() ? "" : dd->options[static_cast<size_t>(dd->value())];
+        out.push_back(valueText(base(UIDrawItem::Kind::Text), o, chosen, n.scale));
       }
     }
   }
