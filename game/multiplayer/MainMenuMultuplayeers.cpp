@@ -1,6 +1,7 @@
 #include "game/multiplayer/MainMenuMultuplayeers.h"
 
 #include "engine/core/FieldTraits.h"
+#include "engine/ui/RectTransform.h"
 #include "game/frontend/Language.h"
 #include "net/HttpClient.h"
 #include "net/NetSettings.h"
@@ -147,10 +148,18 @@ void MainMenuMultuplayeers::FindRoomA() {
     setStatus(table ? table->row(kFullRow) : "The maximum limit of players on the server has been reached");
     return;
   }
+  int shown = 0;
   for (const net::RoomInfo& r : c.rooms()) {
     if (r.players > 3) continue;
     GameObject* row = world().instantiate(*Room, &_content->gameObject());
     row->setTag("RoomList");
+    // Each row below the one before, a few pixels apart, from the template's place down.
+    if (auto* rect = row->getComponent<RectTransform>()) {
+      Vec2 at = rect->anchoredPosition();
+      at.y -= float(shown) * (rect->sizeDelta.y + 6);
+      rect->setAnchoredPosition(at);
+    }
+    ++shown;
     for (GameObject* child : row->children()) {
       Text* t = child->getComponent<Text>();
       if (!t) continue;
