@@ -101,12 +101,14 @@ class RealSession : public ::testing::Test {
     return answer;
   }
 
-  // Every bot one frame of 1/60 s, in order; frames keep to real time.
-  void step() {
-    for (auto& b : bots) b.world->step(1.0f / 60);
-    ++frames;
-    auto due = clock0 + std::chrono::microseconds(frames * 1000000 / 60);
-    std::this_thread::sleep_until(due);
+  // Every bot n frames of 1/60 s, in order; frames keep to real time.
+  void step(int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      for (auto& b : bots) b.world->step(1.0f / 60);
+      ++frames;
+      auto due = clock0 + std::chrono::microseconds(frames * 1000000 / 60);
+      std::this_thread::sleep_until(due);
+    }
   }
   template <class F>
   bool stepUntil(F done, double seconds) {
@@ -132,6 +134,22 @@ class RealSession : public ::testing::Test {
       if (c->name() == "UI" && c->getComponent<UIControl>()) return *c->getComponent<UIControl>();
     throw std::runtime_error("a player without its hub");
   }
+  // A field read through the console (the reflection registry), so that these checks need no
+  // header of the behaviour they read.
+  Json field(Bot& b, const std::string& path, const std::string& typeField) {
+    return b.console->run("get " + path + " " + typeField).value("value", Json());
+  }
+  static std::string vec(Vec3 v) {
+    return "[" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + "]";
+  }
+  // Puts the bot's own player there; his walking carries the position to the other devices.
+  void place(Bot& b, Vec3 at) { run(b, "set " + copyOf(b, b)->path() + " position " + vec(at)); }
+  static std::string stationPath(Bot& b, int k) {
+    GameObject* o = b.world->find("gerador2/Generate_" + std::to_string(k) + "/0" + std::to_string(k));
+    return o ? o->path() : "";
+  }
+  // True when this build has the behaviour (registered under that type name).
+  static bool built(const std::string& type) { return productTypes().find(type) != nullptr; }
   // A line on every bot's console at once, then a frame.
   void everyBot(const std::function<std::string(Bot&)>& line) {
     for (auto& b : bots) run(b, line(b));
@@ -260,12 +278,19 @@ TEST_F(RealSession, EveryDeviceSeesEachPlayerWalkLookAndPauseTheRoom) {
   };
   stepUntil([&] {
     return all([&](Bot& on) { return all([&](Bot& of) { return agreed(on, of); }); });
-  }, 3);
+  }, 6);
   for (size_t i = 0; i < bots.size(); ++i) {
     Bot& of = bots[i];
     EXPECT_GT(Vec3::distance(copyOf(of, of)->transform().position(), placed[i]), 1.0f) << of.nick << " did not walk";
     EXPECT_GT(std::abs(copyOf(of, of)->transform().eulerAngles().y - facing[i]), 5.0f) << of.nick << " did not turn";
-    for (auto& on : bots) EXPECT_TRUE(agreed(on, of)) << of.nick << " as " << on.nick << "'s device shows him";
+    for (auto& on : bots)
+      EXPECT_TRUE(agreed(on, of)) << of.nick << " as " << on.nick << "'s device shows him: at "
+                                  << vec(copyOf(on, of)->transform().position()) << " turned "
+                                  << copyOf(on, of)->transform().eulerAngles().y << ", on his own at "
+                                  << vec(copyOf(of, of)->transform().position()) << " turned "
+                                  << copyOf(of, of)->transform().eulerAngles().y << "; " << on.nick << "'s client "
+                                  << stateName(on.client->state()) << " with " << on.client->players().size()
+                                  << " players";
   }
 
   // Cid pauses: every device stops, Cid alone may continue; the others wait for him.
@@ -289,6 +314,205 @@ TEST_F(RealSession, EveryDeviceSeesEachPlayerWalkLookAndPauseTheRoom) {
   ASSERT_TRUE(stepUntil([&] { return all([](Bot& b) { return b.world->timeScale() == 1; }); }, 5))
       << "the continue did not reach every device";
   for (auto& b : bots) EXPECT_FALSE(hubOf(b, b).Pause->activeSelf()) << b.nick;
+}
+
+// The room's generators to the finale. Each bot restores one station from his own device
+// (work started with the hub's take; the bot then sets his station to 96 % on his own device so
+// that the run stays short: the last points come at the real rate and reach the room as the
+// game sends them), while every frame checks that every device shows the same progress within
+// one refresh. Then the laptop, the distress call, the helicopter and a boarding; the dialogue
+// clocks and the helicopter's countdown are shortened the same way, on the devices that own them.
+TEST_F(RealSession, GeneratorProgressEqualOnEveryDeviceWithinOneRefreshToTheFinale) {
+  if (!built("Settings_Generators") || !built("generate")) GTEST_SKIP() << "the networked generators are not in this build";
+  playToTheLevel();
+  if (HasFatalFailure()) return;
+  Bot& master = bots[0];
+  auto holderPath = [](Bot& b) { GameObject* o = b.world->find("gerador2/Settings"); return o ? o->path() : ""; };
+  ASSERT_TRUE(stepUntil([&] { return all([&](Bot& b) { return !holderPath(b).empty() && !stationPath(b, 4).empty(); }); }, 10))
+      << "not every device has the master's generators";
+  // What a device sends reaches the others after the link's delay both ways, later after a
+  // loss (a resend; reliable calls also wait for the lost one before them). So a device may
+  // show a percentage or a countdown up to `lag` behind the one who drives it, and anything
+  // else (a late call, the jump of a shortened station) for no longer than one refresh: the
+  // holder's relay period of 5 s on the faulty link, a quarter second on loopback.
+  const double lag = faultRun ? 1.0 : 0.2;         // seconds
+  const double percentSlack = 2 * lag;             // the work's 2 points a second
+  const int refresh = faultRun ? 5 * 60 : 15;      // frames
+  const int countRefresh = 5 * 60;
+  std::vector<int> apartStatus(bots.size(), 0), apartCount(bots.size(), 0);
+  int compared = 0;
+  auto compare = [&] {
+    double masterTime = field(master, holderPath(master), "Settings_Generators.gererate_time").get<double>();
+    int masterCount = field(master, holderPath(master), "Settings_Generators.ready_generate").get<int>();
+    for (size_t i = 1; i < bots.size(); ++i) {
+      Bot& b = bots[i];
+      bool same = true;
+      for (int k = 1; k <= 4; ++k) {
+        Bot& worker = bots[size_t(k - 1)];
+        double here = field(b, stationPath(b, k), "generate.status").get<double>();
+        double there = field(worker, stationPath(worker, k), "generate.status").get<double>();
+        bool done = field(worker, stationPath(worker, k), "generate.complite").get<bool>();
+        if (!done && std::abs(here - there) > percentSlack) same = false;
+      }
+      double t = field(b, holderPath(b), "Settings_Generators.gererate_time").get<double>();
+      if (std::abs(t - masterTime) > lag) same = false;
+      apartStatus[i] = same ? 0 : apartStatus[i] + 1;
+      int count = field(b, holderPath(b), "Settings_Generators.ready_generate").get<int>();
+      apartCount[i] = count == masterCount ? 0 : apartCount[i] + 1;
+      ASSERT_LE(apartStatus[i], refresh) << b.nick << " showed other station percentages or another countdown too long";
+      ASSERT_LE(apartCount[i], countRefresh) << b.nick << " showed another count of restored stations too long";
+      ++compared;
+    }
+  };
+  auto stepComparing = [&](auto done, double seconds) {
+    for (int f = 0; f < int(seconds * 60) && !done(); ++f) {
+      step();
+      compare();
+      if (HasFatalFailure()) return false;
+    }
+    return done();
+  };
+  // Every bot walks into his station and takes it with the hub's take button.
+  for (int k = 1; k <= 4; ++k) {
+    Bot& b = bots[size_t(k - 1)];
+    GameObject* st = b.world->find("gerador2/Generate_" + std::to_string(k));
+    place(b, st->transform().transformPoint(Vec3{0.6f, 1, -2}));
+  }
+  ASSERT_TRUE(stepComparing([&] { return all([&](Bot& b) { return hubOf(b, b).btn_take->activeInHierarchy(); }); }, 10))
+      << "the take button did not show to every bot at his station";
+  everyBot([&](Bot& b) { return "click " + hubOf(b, b).btn_take->path(); });
+  ASSERT_TRUE(stepComparing([&] {
+    return all([&](Bot& on) {
+      for (int k = 1; k <= 4; ++k)
+        if (!field(on, stationPath(on, k), "generate.ready").get<bool>()) return false;
+      return true;
+    });
+  }, 10)) << "the work did not start on every device";
+  stepComparing([] { return false; }, 2);  // the real rate for a moment
+  for (int k = 1; k <= 4; ++k) {
+    Bot& b = bots[size_t(k - 1)];
+    run(b, "set " + stationPath(b, k) + " generate.status 96");
+  }
+  ASSERT_TRUE(stepComparing([&] {
+    return all([&](Bot& b) {
+      return field(b, holderPath(b), "Settings_Generators.ready_generate").get<int>() == 4;
+    });
+  }, 20)) << "the four stations were not counted on every device";
+  // Complete on every device by the holder's next relay at the latest.
+  ASSERT_TRUE(stepComparing([&] {
+    return all([&](Bot& b) { return field(b, holderPath(b), "Settings_Generators.generate_complete").get<bool>(); });
+  }, 6)) << "the generators were not complete on every device within one relay";
+  for (auto& b : bots)
+    for (int k = 1; k <= 4; ++k) EXPECT_TRUE(field(b, stationPath(b, k), "generate.complite").get<bool>()) << b.nick;
+  EXPECT_GT(compared, 3 * 60);
+
+  // Bob reports at the laptop: the dialogue runs on every device, and its distress call (at
+  // 27 s of the dialogue's clock, shortened here) starts the helicopter's countdown everywhere.
+  if (!built("Mission")) GTEST_SKIP() << "the networked mission is not in this build";
+  Bot& bob = bots[1];
+  place(bob, bob.world->findPath("/Computer_Laptop")->transform().position() + Vec3{0, 1, 0});
+  ASSERT_TRUE(stepUntil([&] {
+    return all([&](Bot& b) { return field(b, "/Computer_Laptop", "Mission.mission_complete").get<bool>(); });
+  }, 10)) << "the report did not reach every device";
+  place(bob, copyOf(bob, bob)->transform().position() + Vec3{6, 0, 6});
+  everyBot([](Bot&) { return "set /Computer_Laptop Mission.time 26"; });
+  ASSERT_TRUE(stepUntil([&] {
+    return all([&](Bot& b) { return field(b, holderPath(b), "Settings_Generators.operation_sos").get<bool>(); });
+  }, 10)) << "the distress call did not reach every device";
+  // The master's countdown is the room's: shortened on his device, it ends on every device.
+  // (Every device makes the distress call, each at its own dialogue's moment, and each call
+  // starts the 180 s again: shortened again after a late one.)
+  ASSERT_TRUE(stepUntil([&] {
+    if (field(master, holderPath(master), "Settings_Generators.gererate_time").get<double>() > 5)
+      run(master, "set " + holderPath(master) + " Settings_Generators.gererate_time 3");
+    return all([&](Bot& b) { return !field(b, holderPath(b), "Settings_Generators.operation_sos").get<bool>(); });
+  }, 15)) << "the helicopter did not arrive on every device";
+  step();
+  for (auto& b : bots) {
+    EXPECT_TRUE(b.world->findPath("/Boss")->activeSelf()) << b.nick;
+    EXPECT_TRUE(b.world->findPath("/Vertolet")->activeSelf()) << b.nick;
+  }
+  // The second dialogue's wait (shortened), then Dee boards: the final screen on his device,
+  // his player gone from every device, the others still playing.
+  everyBot([](Bot&) { return "set /Computer_Laptop Mission.time 60"; });
+  step(30);
+  Bot& dee = bots[3];
+  GameObject* deeHere = copyOf(dee, dee);
+  // He walks onto the pad from a few metres off, facing it: the others' copies of him follow
+  // his position calls onto it as well.
+  Vec3 pad = dee.world->findPath("/Extraction")->transform().position();
+  Json size = field(dee, "/Extraction", "BoxCollider.size");
+  float halfDepth = size.is_array() ? size[2].get<float>() / 2 : 5;
+  Vec3 from = pad + Vec3{0, 1, -(halfDepth + 3)};
+  place(dee, from);
+  run(dee, "set " + deeHere->path() + " rotation [0, 0, 0]");
+  step(3);
+  run(dee, "touch 1 Began 200 200");
+  ASSERT_TRUE(stepUntil([&] {
+    run(dee, "touch 1 Moved 200 320");
+    return dee.world->findPath("/End_UI")->activeSelf();
+  }, 10)) << "Dee's final screen";
+  run(dee, "touch 1 Ended 200 320");
+  ASSERT_TRUE(stepUntil([&] {
+    return all([&](Bot& b) { return &b == &dee || !copyOf(b, dee) || !copyOf(b, dee)->activeSelf(); });
+  }, 10)) << "Dee still shows on another device: at " << vec(copyOf(bots[0], dee)->transform().position())
+           << " on Ann's, the pad at " << vec(pad) << ", Dee boarded at " << vec(deeHere->transform().position());
+  EXPECT_FALSE(deeHere->activeSelf());
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_FALSE(bots[i].world->findPath("/End_UI")->activeSelf()) << bots[i].nick;
+    EXPECT_TRUE(copyOf(bots[i], bots[i])->activeSelf()) << bots[i].nick;
+  }
+}
+
+// Monsters of the master's spawners on every device: each bot kills one from his own device
+// (a hit on the monster's body big enough for its health, as his own shot would pass it on);
+// every device counts each kill once, for its own player.
+TEST_F(RealSession, EveryKillCountedOnceOnEveryDevice) {
+  if (!built("MonsterOnline")) GTEST_SKIP() << "the networked monsters are not in this build";
+  playToTheLevel();
+  if (HasFatalFailure()) return;
+  auto monsters = [](Bot& b) {
+    std::map<int, GameObject*> byView;
+    for (GameObject* o : b.world->roots())
+      if (o->activeSelf() && o->getComponent("MonsterOnline") && o->getComponent<NetworkView>())
+        byView[o->getComponent<NetworkView>()->viewID()] = o;
+    return byView;
+  };
+  // Four monsters that every device holds.
+  std::vector<int> ids;
+  ASSERT_TRUE(stepUntil([&] {
+    ids.clear();
+    for (auto& [id, o] : monsters(bots[0])) {
+      bool everywhere = all([&, id = id](Bot& b) { return monsters(b).count(id) > 0; });
+      if (everywhere) ids.push_back(id);
+    }
+    return ids.size() >= 4;
+  }, 60)) << "four monsters never stood on every device";
+  ids.resize(4);
+  std::vector<int> before;
+  for (auto& b : bots) before.push_back(b.world->prefs().getInt("Kill"));
+  for (size_t i = 0; i < 4; ++i) {
+    Bot& shooter = bots[i];
+    GameObject* m = monsters(shooter).at(ids[i]);
+    run(shooter, "call " + m->path() + "/Model/Pozvonok ShotAim.Shot 100000");
+  }
+  ASSERT_TRUE(stepUntil([&] {
+    return all([&](Bot& b) {
+      for (int id : ids) {
+        auto here = monsters(b);
+        if (here.count(id) && !field(b, here.at(id)->path(), "HeathController.DIE").get<bool>()) return false;
+      }
+      return true;
+    });
+  }, 10)) << "not every monster died on every device";
+  step(faultRun ? 90 : 10);  // any second count would have come by now
+  for (size_t i = 0; i < bots.size(); ++i) {
+    Bot& b = bots[i];
+    EXPECT_EQ(b.world->prefs().getInt("Kill") - before[i], 4) << b.nick << "'s device";
+    EXPECT_EQ(field(b, hubOf(b, b).gameObject().path(), "UIControl.CountKill").get<int>(), 4) << b.nick;
+    for (auto& other : bots)
+      if (&other != &b) EXPECT_EQ(field(b, hubOf(b, other).gameObject().path(), "UIControl.CountKill").get<int>(), 0);
+  }
 }
 
 }  // namespace

@@ -29,21 +29,15 @@ NS_SRV="${ID}srv" NS_CLI="${ID}cli" NS_LINK="${ID}link"
 DIR=$(mktemp -d /tmp/outpost-faults.XXXXXX)
 SERVER_ADDR=10.213.77.1 CLIENT_ADDR=10.213.77.2
 UDP_PORT=7350 HTTP_PORT=7351
-SWITCH_PID="" FILTER_PGID="" SERVER_PID=""
+SWITCH_PGID="" FILTER_PGID="" SERVER_PID=""
 
 cleanup() {
   local rc=$?
   trap - EXIT INT TERM
   [ -z "$SERVER_PID" ] && [ -f "$DIR/server.pid" ] && SERVER_PID=$(cat "$DIR/server.pid")
-  [ -z "$SWITCH_PID" ] && [ -f "$DIR/switch.pid" ] && # The daemon writes its pid file after it has left its parent.
-for _ in $(seq 1 50); do
-  [ -s "$DIR/switch.pid" ] && break
-  sleep 0.1
-done
-SWITCH_PID=$(cat "$DIR/switch.pid")
   [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null
   [ -n "$FILTER_PGID" ] && kill -- "-$FILTER_PGID" 2>/dev/null
-  [ -n "$SWITCH_PID" ] && kill "$SWITCH_PID" 2>/dev/null
+  [ -n "$SWITCH_PGID" ] && kill -- "-$SWITCH_PGID" 2>/dev/null
   wait 2>/dev/null
   for ns in "$NS_SRV" "$NS_CLI" "$NS_LINK"; do
     ip netns del "$ns" 2>/dev/null
@@ -82,15 +76,16 @@ in_ns "$NS_LINK" ip link set "${ID}c1" master "${ID}bc"
 in_ns "$NS_LINK" ip link set "${ID}A" master "${ID}bc"
 in_ns "$NS_LINK" ip link set "${ID}s1" master "${ID}bs"
 in_ns "$NS_LINK" ip link set "${ID}B" master "${ID}bs"
-in_ns "$NS_LINK" vde_switch --daemon --hub --tap "${ID}A" --sock "$DIR/switch" --pidfile "$DIR/switch.pid" \
-  </dev/null >"$DIR/switch.log" 2>&1
-# The daemon writes its pid file after it has left its parent.
+# The hub and the filter each run in a session and process group of their own, fed by a
+# pipe that never ends (both read commands on standard input), so that cleanup ends exactly
+# them.
+setsid ip netns exec "$NS_LINK" sh -c "sleep infinity | exec vde_switch --hub --tap '${ID}A' --sock '$DIR/switch'" \
+  </dev/null >"$DIR/switch.log" 2>&1 &
+SWITCH_PGID=$!
 for _ in $(seq 1 50); do
-  [ -s "$DIR/switch.pid" ] && break
+  [ -S "$DIR/switch/ctl" ] && break
   sleep 0.1
 done
-SWITCH_PID=$(cat "$DIR/switch.pid")
-# Its own session and process group, so that cleanup ends exactly it and its pipe.
 setsid ip netns exec "$NS_LINK" sh -c "sleep infinity | exec wirefilter -v '$DIR/switch:tap://${ID}B' -d $DELAY" \
   </dev/null >"$DIR/wirefilter.log" 2>&1 &
 FILTER_PGID=$!
