@@ -1,26 +1,28 @@
 #include "game/player/SquadCalls.h"
 
+#include "game/squad/AIMain.h"
+#include "game/squad/AIPos.h"
+
 namespace outpost {
 
 void wakeSquadMate(GameObject& mate) {
-  Component* brain = mate.getComponent("AIMain");
-  if (!brain || !brain->typeInfo().findOp("WakeUP", 0)) {
-    mate.world().log().warning(mate.path() + " has no AIMain with WakeUP(): the squad mate stays down");
+  auto* brain = mate.getComponent<AIMain>();
+  if (!brain) {
+    mate.world().log().warning(mate.path() + " has no AIMain: the squad mate stays down");
     return;
   }
   brain->setEnabled(true);
-  mate.world().invoke(mate, "AIMain.WakeUP", {});
+  brain->WakeUP();
 }
 
 void setSquadFollows(World& w, bool follow) {
   GameObject* aip = w.find("AIP");
-  Component* pos = aip ? aip->getComponent("AIPos") : nullptr;
-  const FieldInfo* active = pos ? pos->typeInfo().findField("active") : nullptr;
-  if (!active) {
-    w.log().warning("no AIPos with `active` on the object AIP: the squad order changes nothing");
+  auto* pos = aip ? aip->getComponent<AIPos>() : nullptr;
+  if (!pos) {
+    w.log().warning("no AIPos on the object AIP: the squad order changes nothing");
     return;
   }
-  active->set(*pos, Json(follow), LoadContext(w, aip));
+  pos->active = follow;
 }
 
 }  // namespace outpost

@@ -1,8 +1,7 @@
 #pragma once
 // What the hub asks of the squad: waking a revived mate's brain `AIMain` and telling the
-// formation follower `AIPos` to follow or hold. Both are reached through the type registry by
-// name (operation `WakeUP`, field `active`), so the player does not depend on the squad's
-// headers; a scene without them gets a warning and the rest of the press still happens.
+// formation follower `AIPos` to follow or hold. A scene without them gets a warning and the
+// rest of the press still happens.
 #include "engine/core/Core.h"
 
 namespace outpost {

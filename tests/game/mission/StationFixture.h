@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/scene/SceneLoader.h"
 #include "game/mission/generate.h"
@@ -18,19 +19,26 @@ class StationLevel : public ::testing::Test {
  protected:
   static constexpr float kDt = 1.0f / 60;
 
-  // `objects`: a JSON array body (without brackets) of extra scene objects.
-  void load(const std::string& objects = "", uint64_t seed = 7) {
+  // `objects`: a JSON array body (without brackets) of extra scene objects; `includes`: further
+  // files they need (templates).
+  void load(const std::string& objects = "", uint64_t seed = 7, const std::vector<std::string>& includes = {}) {
     world = std::make_unique<World>(types ? *types : productTypes(), seed);
     EngineOptions o;
     o.contentRoot = sourcePath("content");
     installEngine(*world, o);
     const std::string json =
         R"({"format": 1, "name": "stations", "include": ["arena/level.json", "arena/player.json", "arena/ui.json",)"
-        R"( "arena/generators.json", "templates/ammo.json"], "objects": [)" +
+        R"( "arena/generators.json", "templates/ammo.json")" + extraIncludes(includes) + R"(], "objects": [)" +
         objects + "]}";
     SceneResult r = world->require<SceneLoader>().loadFromString(json, "stations");
     ASSERT_TRUE(r.ok) << r.error;
     world->step(kDt);
+  }
+
+  static std::string extraIncludes(const std::vector<std::string>& includes) {
+    std::string out;
+    for (const auto& f : includes) out += ", \"" + f + "\"";
+    return out;
   }
 
   GameObject& obj(const std::string& path) const {

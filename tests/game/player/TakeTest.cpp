@@ -1,6 +1,5 @@
 // The take button for every take code, the ammunition box, the cancel and squad-order buttons
-// and the revive's wake-up wait, on the arena's player and hub. The squad's own behaviours are
-// stood in for by doubles registered under their names: the hub reaches them by name only.
+// and the revive's wake-up wait, on the arena's player and hub with the squad's own brains.
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
@@ -8,60 +7,29 @@
 #include "engine/present/AudioSource.h"
 #include "engine/ui/Graphic.h"
 #include "game/player/Weapon.h"
+#include "game/squad/AIMain.h"
+#include "game/squad/AIPos.h"
 #include "tests/game/mission/StationFixture.h"
 
 namespace outpost {
-namespace doubles {
-
-// Records what the hub asks of a squad mate's brain.
-class AIMain : public Behaviour {
-  OUTPOST_COMPONENT(AIMain, Behaviour)
- public:
-  int wakeCalls = 0;
-  bool enabledAtWake = false;
-  void WakeUP() {
-    ++wakeCalls;
-    enabledAtWake = enabled();
-  }
-};
-void AIMain::reflect(TypeBuilder<AIMain>& b) { b.field("wakeCalls", &AIMain::wakeCalls).op("WakeUP", &AIMain::WakeUP); }
-
-class AIPos : public Behaviour {
-  OUTPOST_COMPONENT(AIPos, Behaviour)
- public:
-  bool active = true;
-};
-void AIPos::reflect(TypeBuilder<AIPos>& b) { b.field("active", &AIPos::active); }
-
-}  // namespace doubles
-
 namespace test {
 namespace {
 
-const TypeRegistry& typesWithSquadDoubles() {
-  static const TypeRegistry types = [] {
-    TypeRegistry r;
-    registerEngineTypes(r);
-    registerGameTypes(r);
-    r.add<doubles::AIMain>();  // replaces the real brain, if the game has one
-    r.add<doubles::AIPos>();
-    return r;
-  }();
-  return types;
-}
-
 // Fallen squad mates far from the player (their markers offer nothing until he comes), their
-// pulse indicators, the follower "AIP", the squad-order button and one ammunition box.
+// pulse indicators, the follower "AIP" with its formation points, the squad-order button and
+// one ammunition box.
 std::string squadObjects() {
   std::string out;
   const char* mates[][3] = {{"Doni", "97", "20"}, {"Mike", "98", "35"}, {"John", "99", "50"}};
   for (auto& m : mates) {
-    out += std::string(R"({"name": ")") + m[0] + R"(", "tag": "AIFriends", "position": [)" + m[2] +
-           R"(, 0, 30], "components": [{"type": "Animator"}, {"type": "AIMain", "enabled": false}], "children": [)"
-           R"({"name": "DIE", "components": [{"type": "AddAmmo", "type_ammo": )" + m[1] + "}]}]}, " +
+    out += std::string(R"({"template": "SquadMate", "name": ")") + m[0] + R"(", "position": [)" + m[2] +
+           R"(, 0, 30], "components": [{"type": "AIMain", "enabled": false, "My_HP": 0}], "children": [)"
+           R"({"name": "DIE", "active": true, "components": [{"type": "AddAmmo", "type_ammo": )" + m[1] + "}]}]}, " +
            R"({"name": "Pulse_)" + m[0] + R"(", "components": [{"type": "Animator"}]}, )";
   }
-  out += R"({"name": "AIP", "components": [{"type": "AIPos"}]}, )";
+  out += R"({"name": "AIP", "components": [{"type": "NavMeshAgent", "speed": 0}, {"type": "AIPos", "agent": ".",)"
+         R"( "player": "/Player"}], "children": [{"name": "Pos_0"}, {"name": "Pos_1"}, {"name": "Pos_2"},)"
+         R"( {"name": "Pos_3"}, {"name": "Pos_4"}, {"name": "Pos_5"}]}, )";
   out += R"({"name": "SquadButton", "components": [{"type": "Image"}]}, )";
   out += R"({"template": "Ammo", "name": "Ammo_77", "position": [30, 0.92, -40]})";
   return out;
@@ -70,8 +38,7 @@ std::string squadObjects() {
 class Take : public StationLevel {
  protected:
   void SetUp() override {
-    types = &typesWithSquadDoubles();
-    load(squadObjects());
+    load(squadObjects(), 7, {"templates/squad.json"});
     setHub("D_pulse", "/Pulse_Doni");
     setHub("M_pulse", "/Pulse_Mike");
     setHub("J_pulse", "/Pulse_John");
@@ -87,7 +54,9 @@ class Take : public StationLevel {
   std::vector<std::string> statesOf(const std::string& path) {
     return obj(path).getComponent<Animator>()->history().takeUnread();
   }
-  doubles::AIMain& brain(const std::string& mate) { return *obj("/" + mate).getComponent<doubles::AIMain>(); }
+  AIMain& brain(const std::string& mate) { return *obj("/" + mate).getComponent<AIMain>(); }
+  // A fallen mate lies at 0 health; the wake-up stands him up with 80.
+  bool woken(const std::string& mate) { return brain(mate).My_HP == AIMain::kWakeHp; }
   // Places the player `d` units from `path` along x, the walk off so that nothing moves him.
   void playerAt(const std::string& path, float d) {
     walk().setEnabled(false);
@@ -237,13 +206,13 @@ TEST_F(Take, ReviveWakesTheMateOneSecondAfterThePress) {
   EXPECT_TRUE(active("/UI/Ready"));
   EXPECT_FALSE(active("/UI/Take"));
   step(58);  // just under a second
-  EXPECT_EQ(brain("Doni").wakeCalls, 0);
+  EXPECT_FALSE(woken("Doni"));
+  EXPECT_FALSE(brain("Doni").enabled());
   EXPECT_TRUE(active("/Doni/DIE"));
   step(4);
-  EXPECT_EQ(brain("Doni").wakeCalls, 1);
-  EXPECT_TRUE(brain("Doni").enabledAtWake) << "the brain is enabled before WakeUP";
+  EXPECT_TRUE(woken("Doni"));
   EXPECT_TRUE(brain("Doni").enabled());
-  EXPECT_EQ(statesOf("/Doni"), std::vector<std::string>{"WAKE_UP"});
+  EXPECT_EQ(statesOf("/Doni").at(0), "WAKE_UP");
   EXPECT_EQ(statesOf("/Pulse_Doni"), std::vector<std::string>{"pulse"});
   EXPECT_FALSE(active("/Doni/DIE"));
   EXPECT_EQ(hub().take_now, 0);
@@ -251,11 +220,10 @@ TEST_F(Take, ReviveWakesTheMateOneSecondAfterThePress) {
   // Within that second the player reaches Mike's marker: he is revived without a press.
   playerAt("/Mike/DIE", 1);
   step(62);
-  EXPECT_EQ(brain("Mike").wakeCalls, 1);
+  EXPECT_TRUE(woken("Mike"));
   EXPECT_FALSE(active("/Mike/DIE"));
   EXPECT_EQ(statesOf("/Pulse_Mike"), std::vector<std::string>{"pulse"});
-  EXPECT_EQ(brain("John").wakeCalls, 0);
-  EXPECT_EQ(brain("Doni").wakeCalls, 1);
+  EXPECT_FALSE(woken("John"));
   // Away from every marker the next wait finds no code and ends.
   playerAt("/Ammo_77", 20);
   step(62);
@@ -264,7 +232,7 @@ TEST_F(Take, ReviveWakesTheMateOneSecondAfterThePress) {
 }
 
 TEST_F(Take, SquadOrderButtonAlternatesHoldAndFollowStartingWithHold) {
-  auto& follower = *obj("/AIP").getComponent<doubles::AIPos>();
+  auto& follower = *obj("/AIP").getComponent<AIPos>();
   auto& face = *obj("/SquadButton").getComponent<Image>();
   struct Press {
     bool follows;
