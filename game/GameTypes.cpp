@@ -28,6 +28,9 @@
 #include "game/monsters/EnemuCreate.h"
 #include "game/monsters/Monster.h"
 #include "game/monsters/MonsterAttack.h"
+#include "game/monsters/EnemuCreateOnline.h"
+#include "game/monsters/MonsterAttackOnline.h"
+#include "game/monsters/MonsterOnline.h"
 #include "game/monsters/SoundMonster.h"
 #include "game/movement/MoveController.h"
 #include "game/movement/MoveJoystick.h"
@@ -65,6 +68,9 @@ void registerGameTypes(TypeRegistry& r) {
   r.add<Monster>();
   r.add<MonsterAttack>();
   r.add<EnemuCreate>();
+  r.add<MonsterOnline>();
+  r.add<MonsterAttackOnline>();
+  r.add<EnemuCreateOnline>();
   r.add<SoundMonster>();
   r.add<water_die>();
   r.add<UIControl>();

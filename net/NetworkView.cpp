@@ -36,6 +36,26 @@ void NetworkView::OnDestroy() {
   if (Client* c = client()) c->viewDestroyed(*this);
 }
 
+bool rpcOrLocal(GameObject& o, const std::string& op, const std::vector<Json>& args) {
+  auto* v = o.getComponent<NetworkView>();
+  if (v && o.world().system<Client>()) return v->rpc(op, args);
+  for (auto& c : o.components()) {
+    const OpInfo* info = c->typeInfo().findOp(op, args.size());
+    if (info && info->network != NetPolicy::Local) {
+      Component* target = c.get();
+      o.world().guarded(target, op.c_str(), [&] { info->call(*target, args); });
+      return true;
+    }
+  }
+  o.world().log().warning("network: no component of '" + o.name() + "' takes the remote call '" + op + "'");
+  return false;
+}
+
+bool decidesHere(const GameObject& o) {
+  auto* v = o.getComponentInParent<NetworkView>();
+  return !v || v->isMine();
+}
+
 void registerNetTypes(TypeRegistry& r) { r.add<NetworkView>(); }
 
 }  // namespace outpost::net

@@ -40,6 +40,14 @@ class NetStream {
     out = v;
     return true;
   }
+  // The owner's copy writes `v`, the others read it into `v`.
+  template <class T>
+  void sync(T& v) {
+    if (writing_)
+      send(Value(v));
+    else
+      receive(v);
+  }
   const std::vector<Value>& values() const { return values_; }
 
  private:
@@ -87,6 +95,16 @@ class NetworkView : public Component {
   bool anyStream_ = false;
   uint32_t sentStreamSeq_ = 0;
 };
+
+// Sends the remote call `op` through the NetworkView on `o`: here at once and on every other
+// member's copy. A device with no network client runs it on `o` here alone, as one device's
+// game would (a networked object in a scene played without the service). False when it
+// cannot go (logged).
+bool rpcOrLocal(GameObject& o, const std::string& op, const std::vector<Json>& args = {});
+
+// This device decides for `o`: the nearest NetworkView on it or above it is this device's, or
+// there is none (a single-player object).
+bool decidesHere(const GameObject& o);
 
 void registerNetTypes(TypeRegistry& r);
 

@@ -4,6 +4,7 @@
 #include "engine/present/Animator.h"
 #include "engine/present/AudioSource.h"
 #include "game/monsters/MonsterAttack.h"
+#include "game/monsters/MonsterSteps.h"
 #include "game/monsters/SquadSeam.h"
 #include "game/player/Lookup.h"
 
@@ -42,16 +43,7 @@ void Monster::Update() {
   groan();
 
   if (!stoped && !Shot) agent->SetDestination(player->transform().position());
-
-  if (Shot) {
-    shot_time += dt;
-    if (shot_time >= kStunTime) {
-      shot_time = 0;
-      Shot = false;
-      anim_walk = false;
-      agent->speed = 1;
-    }
-  }
+  monster_steps::stunClock(dt, Shot, shot_time, anim_walk, *agent);
 
   const float d = Vec3::distance(player->transform().position(), transform().position());
   if (Shot) return;
@@ -73,15 +65,7 @@ void Monster::sight() {
   }
 }
 
-void Monster::groan() {
-  timer_sound += world().deltaTime();
-  if (timer_sound <= random_timer_sound) return;
-  timer_sound = 0;
-  const int index = world().random().range(0, 5);
-  SourceAudio->clip = Sounds[index];
-  SourceAudio->PlayOneShot(SourceAudio->clip);
-  random_timer_sound = static_cast<float>(world().random().range(15, 59));
-}
+void Monster::groan() { monster_steps::groan(world(), timer_sound, random_timer_sound, Sounds, *SourceAudio); }
 
 void Monster::strike(float dt) {
   stoped = true;

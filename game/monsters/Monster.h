@@ -45,7 +45,6 @@ class Monster : public Behaviour {
 
   static constexpr float kStrikeRange = 5;
   static constexpr float kSightRange = 150;
-  static constexpr float kStunTime = 4;
   // Every layer but layer 1.
   static constexpr int kSightMask = -3;
 

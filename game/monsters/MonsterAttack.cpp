@@ -61,16 +61,20 @@ void MonsterAttack::Attack_now() {
   const float health = h.heath;
   now_attack = false;
 
+  showPulse(h, health);
+
+  // Every blow below zero runs the death steps again.
+  if (health < 0) h.DeathState();
+  w.log().info(floatText(health));
+}
+
+void MonsterAttack::showPulse(outpost::UIControl& h, float health) {
   // Exactly 80, 30 or 0 leave the indicator as it was.
   const char* band = health > 80                  ? "pulse"
                      : health > 30 && health < 80 ? "Pulse_Attention"
                      : health > 0 && health < 30  ? "Pulse_Danger"
                                                   : nullptr;
   if (band) componentOn<Animator>(h.Pulse, "the hub's Pulse").Play(band);
-
-  // Every blow below zero runs the death steps again.
-  if (health < 0) h.DeathState();
-  w.log().info(floatText(health));
 }
 
 outpost::UIControl& MonsterAttack::hub() const { return componentOn<outpost::UIControl>(UIControl, "UIControl"); }

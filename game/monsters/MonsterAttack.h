@@ -25,6 +25,8 @@ class MonsterAttack : public Behaviour {
   void Update() override;
 
   static constexpr float kBlowInterval = 0.7f;
+  // The heartbeat indicator after a blow left the player `health`.
+  static void showPulse(outpost::UIControl& hub, float health);
 
  private:
   outpost::UIControl& hub() const;

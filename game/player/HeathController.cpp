@@ -7,6 +7,7 @@
 #include "engine/present/Animation.h"
 #include "engine/present/Animator.h"
 #include "game/monsters/Monster.h"
+#include "game/monsters/MonsterOnline.h"
 #include "game/player/Lookup.h"
 #include "game/player/UIControl.h"
 
@@ -35,14 +36,17 @@ void HeathController::reflect(TypeBuilder<HeathController>& b) {
       .field("online", &HeathController::online)
       .field("DIE", &HeathController::DIE)
       .field("update_f", &HeathController::update_f);
-  b.op("ApplyDamage", &HeathController::ApplyDamage)
-      .op("ApplyDamageOnline", &HeathController::ApplyDamageOnline)
-      .op("Die_now", &HeathController::Die_now)
-      .op("update_UI", &HeathController::update_UI);
+  b.op("ApplyDamage", &HeathController::ApplyDamage);
+  b.op("ApplyDamageOnline", &HeathController::ApplyDamageOnline).networked(NetPolicy::AnyMember);
+  b.op("Die_now", &HeathController::Die_now).op("update_UI", &HeathController::update_UI);
 }
 
 void HeathController::ApplyDamage(float damage) {
-  if (online) return;  // the networked damage is sent to every device by the session layer
+  if (online) {
+    // One message: every device, this one included, lowers the health once.
+    net::rpcOrLocal(gameObject(), "ApplyDamageOnline", {damage});
+    return;
+  }
 
   health -= damage;
   if (health > 0 || DIE) return;
@@ -53,12 +57,7 @@ void HeathController::ApplyDamage(float damage) {
 
   // A scene without the hub still lets its monsters die; only the level's counters are lost.
   if (GameObject* ui = w.find("UI"); ui && ui->getComponent<outpost::UIControl>()) {
-    auto* hub = ui->getComponent<outpost::UIControl>();
-    hub->CountKill = mathf::addSaturated(hub->CountKill, 1);
-    if (firts)
-      hub->CountMonsters_2 = mathf::addSaturated(hub->CountMonsters_2, -1);
-    else
-      hub->CountMonsters = mathf::addSaturated(hub->CountMonsters, -1);
+    countKill(*ui->getComponent<outpost::UIControl>());
   } else {
     w.log().warning("HeathController on " + self.path() + ": no hub named UI to count the kill");
   }
@@ -77,47 +76,64 @@ void HeathController::ApplyDamage(float damage) {
 
   componentOn<Animator>(MonsterModel, "MonsterModel").Play("Die");
   if (boss) componentOn<Animation>(Heliecopter, "Heliecopter").Play("scene");
+  dropAmmoBox();
+}
 
-  GameObject* box = w.instantiate(*AmmoBox, self.transform().position(), Quat::identity());
+void HeathController::countKill(outpost::UIControl& hub) {
+  hub.CountKill = mathf::addSaturated(hub.CountKill, 1);
+  if (firts)
+    hub.CountMonsters_2 = mathf::addSaturated(hub.CountMonsters_2, -1);
+  else
+    hub.CountMonsters = mathf::addSaturated(hub.CountMonsters, -1);
+}
+
+void HeathController::dropAmmoBox() {
+  World& w = world();
+  GameObject* box = w.instantiate(*AmmoBox, transform().position(), Quat::identity());
   box->setName(boxName(w.random().range(1.0f, 9999999.0f)));
 }
 
+// Every device runs this once per hit (the shooter's device alone passes a hit on). The death
+// is declared once for the room, by the device that owns the monster: its copy carries the
+// health the spawner drew, and a declaration from each device would run every death n times.
 void HeathController::ApplyDamageOnline(float damage) {
   health -= damage;
   if (health > 0 || DIE) return;
-  DIE = true;
+  GameObject& self = gameObject();
+  if (auto* brain = self.getComponent<MonsterOnline>()) {
+    if (net::decidesHere(self)) brain->DIE_OK();
+    return;  // every device handles the death when the declaration comes (Die_now)
+  }
+  // A networked body without a brain has nobody to declare its death: each device ends it.
+  handleDeath();
+}
+
+void HeathController::Die_now() { handleDeath(); }
+
+void HeathController::handleDeath() {
   World& w = world();
   GameObject& self = gameObject();
-  if (auto* ui = UIControl.get()) {
-    if (auto* hub = ui->getComponent<outpost::UIControl>()) {
-      hub->CountKill = mathf::addSaturated(hub->CountKill, 1);
-      if (firts)
-        hub->CountMonsters_2 = mathf::addSaturated(hub->CountMonsters_2, -1);
-      else
-        hub->CountMonsters = mathf::addSaturated(hub->CountMonsters, -1);
-    }
-  }
-  w.prefs().increment("Kill", 1);  // in the store itself: another instance may count too
   if (!self.getComponent<Rigidbody>()) self.addComponent<Rigidbody>()->useGravity = true;
-  if (self.getComponent("MonsterOnline")) w.invoke(self, "MonsterOnline.DIE_OK", {});
+  if (DIE) {
+    // A death handled already: only what it left undone.
+    if (auto* agent = self.getComponent<NavMeshAgent>()) {
+      self.removeComponent(agent);
+      componentOn<Animator>(MonsterModel, "MonsterModel").Play("Die");
+    }
+    return;
+  }
+  DIE = true;
+  // The kill counts for this device's own player; before the first refresh found his hub,
+  // the refresh runs now.
+  if (!UIControl) update_UI();
+  if (auto* hub = UIControl ? UIControl->getComponent<outpost::UIControl>() : nullptr) countKill(*hub);
+  w.prefs().increment("Kill", 1);
   if (auto* agent = self.getComponent<NavMeshAgent>()) self.removeComponent(agent);
   w.destroy(&self, kRemoveAfter);
   componentOn<Animator>(MonsterModel, "MonsterModel").Play("Die");
   if (boss) componentOn<Animation>(Heliecopter, "Heliecopter").Play("scene");
-  GameObject* box = w.instantiate(*AmmoBox, self.transform().position(), Quat::identity());
-  box->setName(boxName(w.random().range(1.0f, 9999999.0f)));
-}
-
-void HeathController::Die_now() {
-  World& w = world();
-  GameObject& self = gameObject();
-  if (!self.getComponent<Rigidbody>()) self.addComponent<Rigidbody>()->useGravity = true;
-  if (auto* agent = self.getComponent<NavMeshAgent>()) {
-    self.removeComponent(agent);
-    componentOn<Animator>(MonsterModel, "MonsterModel").Play("Die");
-  }
-  if (boss) componentOn<Animation>(Heliecopter, "Heliecopter").Play("scene");
-  w.destroy(&self, kRemoveAfter);
+  // Every device drops its own box under its own name.
+  dropAmmoBox();
 }
 
 void HeathController::Update() {
@@ -137,5 +153,11 @@ void HeathController::update_UI() {
     if (hub && hub->MyPlayer) UIControl = &ui->gameObject();
   }
 }
+
+}  // namespace outpost
+
+namespace outpost {
+
+void HeathController::OnSerializeNetworkView(net::NetStream& stream) { stream.sync(online); }
 
 }  // namespace outpost

@@ -5,6 +5,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/present/RenderComponents.h"
 #include "game/player/ShotAim.h"
+#include "net/NetworkView.h"
 
 namespace outpost {
 
@@ -63,7 +64,9 @@ void Weapon::Fire(int fight) {
     const BoneKind kind = boneKind(target->name());
     if (kind != BoneKind::None) {
       w.destroy(w.instantiate(*hitParticles, hit.point, upAlong(hit.normal)), 1);
-      ShotAim* zone = target->getComponent<ShotAim>();
+      // A networked player's shot is cast on every device, but only the shooter's own device
+      // passes the hit on; the other copies cast for what they show.
+      ShotAim* zone = net::decidesHere(gameObject()) ? target->getComponent<ShotAim>() : nullptr;
       if (fight == 1 && zone) {
         zone->ShotHead();
         zone->Shot(damage + 45);
@@ -72,7 +75,7 @@ void Weapon::Fire(int fight) {
         if (zone) {
           zone->ShotHead();
           zone->Shot(damage + 15);
-        } else {
+        } else if (!target->getComponent<ShotAim>()) {
           w.log().info(" NOT SCRIPT AIM!");
         }
       } else if (zone) {
