@@ -2,28 +2,12 @@
 
 #include "engine/present/Animator.h"
 #include "game/monsters/MonsterAttack.h"
+#include "game/movement/MoveControllerOnline.h"
+#include "game/movement/ViewControllerOnline.h"
 #include "game/player/Lookup.h"
 #include "game/player/UIControl.h"
 
 namespace outpost {
-
-namespace {
-
-// The networked walking and look behaviours of the player are reached by their type names:
-// they are the player's, and a copy that lacks one is acted on as far as it goes.
-Component* behaviourOn(GameObject* o, const char* type) { return o ? o->getComponent(type) : nullptr; }
-
-void setFlag(Component* c, const char* field, bool value) {
-  if (!c) return;
-  if (const FieldInfo* f = c->typeInfo().findField(field); f && f->set) f->set(*c, Json(value), LoadContext(c->world(), &c->gameObject()));
-}
-
-void callOp(Component* c, const char* op) {
-  if (!c) return;
-  if (const OpInfo* info = c->typeInfo().findOp(op, 0)) info->call(*c, {});
-}
-
-}  // namespace
 
 void MonsterAttackOnline::reflect(TypeBuilder<MonsterAttackOnline>& b) {
   b.field("now_attack", &MonsterAttackOnline::now_attack)
@@ -54,7 +38,7 @@ void MonsterAttackOnline::Attack_now_Online(float Demage) {
   componentOn<Animator>(Pain, "Pain").Play("Pain_Now");
   auto& h = componentOn<outpost::UIControl>(UIControl, "UIControl");
   if (h.heath > 0) {
-    setFlag(behaviourOn(Player.get(), "MoveControllerOnline"), "addforce", true);
+    componentOn<MoveControllerOnline>(Player, "Player").addforce = true;
     h.ready_ok = true;
     h.READY("");
     h.PainSound();
@@ -78,19 +62,18 @@ void MonsterAttackOnline::putDown(outpost::UIControl& h) {
   h.play_animation = true;
   h.ready_ok = false;
   h.playPlayerState("DIE");
-  Component* walk = behaviourOn(h.player.get(), "MoveControllerOnline");
-  setFlag(walk, "active_walk", false);
+  auto& walk = componentOn<MoveControllerOnline>(h.player, "the hub's player");
+  walk.active_walk = false;
   h.btn_F->setActive(false);
   h.btn_R->setActive(false);
   h.btn_D->setActive(true);
   h.DeadPause->setActive(true);
-  if (Component* look = behaviourOn(h.player.get(), "ViewControllerOnline")) {
-    callOp(look, "reset_y");
-    setFlag(look, "mouser_Y", false);
-    setFlag(look, "ready_num", false);
-    look->setEnabled(false);
-  }
-  callOp(walk, "stop_run");
+  auto& look = componentOn<ViewControllerOnline>(h.player, "the hub's player");
+  look.reset_y();
+  look.mouser_Y = false;
+  look.ready_num = false;
+  look.setEnabled(false);
+  walk.stop_run();
   world().log().info("DIE");
 }
 

@@ -12,15 +12,6 @@
 
 namespace outpost {
 
-namespace {
-
-GameObject* childNamed(GameObject& o, const std::string& name) {
-  Transform* t = o.transform().find(name);
-  return t ? &t->gameObject() : nullptr;
-}
-
-}  // namespace
-
 void MonsterOnline::reflect(TypeBuilder<MonsterOnline>& b) {
   b.field("agent", &MonsterOnline::agent)
       .field("player", &MonsterOnline::player)
@@ -117,7 +108,7 @@ void MonsterOnline::handOver(bool due) {
 
 void MonsterOnline::chooseTarget() {
   for (GameObject* p : world().findGameObjectsWithTag("Player")) {
-    GameObject* ui = childNamed(*p, "UI");
+    GameObject* ui = findChildSegment(*p, "UI");
     auto* hub = ui ? ui->getComponent<UIControl>() : nullptr;
     if (hub && hub->heath > 0) {
       player = p;

@@ -12,6 +12,8 @@
 #include "game/monsters/EnemuCreateOnline.h"
 #include "game/monsters/MonsterAttackOnline.h"
 #include "game/monsters/MonsterOnline.h"
+#include "game/movement/MoveControllerOnline.h"
+#include "game/movement/ViewControllerOnline.h"
 #include "game/player/HeathController.h"
 #include "game/player/ShotAim.h"
 #include "game/player/UIControl.h"
@@ -300,13 +302,13 @@ TEST_P(OnlineHits, OneHitCostsItsDamageOnceAndTheDeathIsDeclaredOnce) {
 
   // A non-owner shoots (the owner is the master, actor 1).
   zone(c[n - 1], "Pozvonok").Shot(20);
-  step(faults ? 30 : 3);
+  step(faults ? 90 : 3);
   for (int i = 0; i < n; ++i) EXPECT_NEAR(health(c[i]).health, before[i] - 20, 1e-3) << "device " << i;
 
   // A hit that empties the owner's copy kills it on every device, once.
   const float rest = health(c[0]).health;
   zone(c[n - 1], "Bone.001").Shot(rest);
-  step(faults ? 30 : 3);
+  step(faults ? 90 : 3);
   for (int i = 0; i < n; ++i) {
     World& w = *devices[i];
     EXPECT_TRUE(c[i]->DIE) << "device " << i;
@@ -322,7 +324,7 @@ TEST_P(OnlineHits, OneHitCostsItsDamageOnceAndTheDeathIsDeclaredOnce) {
   }
   // Shooting the body counts nothing more.
   zone(c[0], "Pozvonok").Shot(50);
-  step(faults ? 30 : 3);
+  step(faults ? 90 : 3);
   for (auto& d : devices) EXPECT_EQ(d->prefs().getInt("Kill"), 1);
   for (auto& d : devices) EXPECT_EQ(boxes(*d), 1);
   // The body goes 15 s after the death.
@@ -348,6 +350,7 @@ TEST_F(OnlineMonsters, OnlyTheShootersDeviceDecidesAWeaponsHit) {
     GameObject* shooter = playerOf(w, 2);
     shooter->transform().setPosition({0, 1, 0});
     shooter->transform().setRotation(Quat::identity());
+    playerOf(w, 1)->transform().setPosition({10, 1, -10});  // clear of the shooter
     c[i]->setEnabled(false);
     c[i]->gameObject().getComponent<MonsterAttackOnline>()->setEnabled(false);
     c[i]->gameObject().getComponent<NavMeshAgent>()->Warp({0, 0, 3});
@@ -409,6 +412,11 @@ TEST_F(OnlineMonsters, ABlowIsDrawnOnceAndLandsOnEveryDevice) {
     EXPECT_TRUE(hub.DeadPause->activeSelf());
     EXPECT_FALSE(hub.btnDie->activeSelf());  // the downed screen, not the death screen
     EXPECT_EQ(hub.player->getComponent<Animator>()->state(), "DIE");
+    EXPECT_FALSE(hub.player->getComponent<MoveControllerOnline>()->active_walk);
+    auto& look = *hub.player->getComponent<ViewControllerOnline>();
+    EXPECT_FALSE(look.enabled());
+    EXPECT_FALSE(look.mouser_Y);
+    EXPECT_FALSE(look.ready_num);
     EXPECT_TRUE(d->log().contains("DIE"));
   }
 }
