@@ -212,6 +212,11 @@ TEST_F(NetPlay, HeldFireWithAnEmptyPistolSendsTheEmptyClickEveryFrame) {
   // Quiet the walking so that the service relays only the clicks and the streams.
   for (World* w : {a, b})
     for (int actor : {1, 2}) copyOf(*w, actor)->getComponent<MoveControllerOnline>()->active_walk = false;
+  // And the monsters: their position broadcasts and blows are relayed calls too.
+  for (World* w : {a, b})
+    for (GameObject* o : w->allObjects())
+      for (const char* type : {"EnemuCreateOnline", "MonsterOnline", "MonsterAttackOnline"})
+        if (Component* c = o->getComponent(type)) c->setEnabled(false);
   step(2);
   auto relayedOver = [&](int frames) {
     const auto before = hub->service().stats().relayed;
