@@ -80,7 +80,7 @@ class RoomLevel : public ::testing::Test {
     auto d = std::make_unique<Device>();
     d->name = name;
     d->world = makeWorld(sourcePath("content"), devices.size() + 1);
-    d->client = &net::installNetwork(*d->world, {}, host, devices.empty());
+    d->client = &net::installNet(*d->world, service()->factory(), net::OperationPolicies::fromRegistry(productTypes()));
     d->client->setPlayerName(name);
     SceneResult r = d->world->require<SceneLoader>().loadFromString(roomLevel(), "room_fixture.json");
     EXPECT_TRUE(r.ok) << r.error;
@@ -106,6 +106,21 @@ class RoomLevel : public ::testing::Test {
         if (d->world->findGameObjectsWithTag("Player").size() != devices.size() || !holder(*d)) return false;
       return true;
     }));
+  }
+
+  // Another member of the room that speaks the wire format itself, to forge what it likes.
+  struct Bot {
+    std::unique_ptr<net::ClientTransport> link;
+    uint32_t seq = 0;
+    void put(const net::Message& m) { link->send(net::encode(m, ++seq), true); }
+  };
+  Bot bot() {
+    Bot b{service()->makeLink()};
+    b.link->connect();
+    b.put(net::Hello{net::kProtocolVersion, "1", "bot"});
+    b.put(net::JoinRoom{"r"});
+    step(3);
+    return b;
   }
 
   void step(int n = 1) {
@@ -177,7 +192,11 @@ class RoomLevel : public ::testing::Test {
     return false;
   }
 
+  // The room service the devices use: the embedded host's, unless a test brings its own.
+  std::shared_ptr<net::LocalHub> service() const { return ownService ? ownService : host->sharedHub(); }
+
   std::shared_ptr<net::EmbeddedHost> host;
+  std::shared_ptr<net::LocalHub> ownService;
   std::vector<std::string> serviceLog;
   std::vector<std::unique_ptr<Device>> devices;
 };

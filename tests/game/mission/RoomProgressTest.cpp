@@ -231,14 +231,8 @@ TEST_F(Room, AMemberCannotSendTheMastersProgressCalls) {
   EXPECT_FALSE(progress(b).generate_complete);
 
   // Forged on the wire by another member of the room: the service drops it.
-  auto link = host->hub().makeLink();
-  link->connect();
-  uint32_t seq = 0;
-  auto put = [&](const net::Message& m) { link->send(net::encode(m, ++seq), true); };
-  put(net::Hello{net::kProtocolVersion, "1", "bot"});
-  put(net::JoinRoom{"r"});
-  step(3);
-  put(net::Call{static_cast<uint32_t>(view->viewID()), "update_gen", {1.0f, 1.0f, int32_t(4)}});
+  Bot forger = bot();
+  forger.put(net::Call{static_cast<uint32_t>(view->viewID()), "update_gen", {1.0f, 1.0f, int32_t(4)}});
   step(3);
   EXPECT_TRUE(logged("the master-only call 'update_gen'"));
   EXPECT_NEAR(progress(a).gererate_time, time - 6 * kDt, 0.05);
@@ -259,40 +253,17 @@ class LaxRoom : public Room {
         const bool progressCall = op.name == "update_gen" || op.name == "update_relay" || op.name == "update_final";
         lax.add(op.name, progressCall ? NetPolicy::AnyMember : op.network);
       }
-    laxHub = std::make_shared<net::LocalHub>(lax, 5, [](const std::string&) {});
+    ownService = std::make_shared<net::LocalHub>(lax, 5, [](const std::string&) {});
   }
-  std::shared_ptr<net::LocalHub> laxHub;
 };
 
 TEST_F(LaxRoom, TheReceiverRefusesAProgressCallFromAMember) {
-  // Two devices on the lax service.
-  for (const char* name : {"A", "B"}) {
-    auto d = std::make_unique<Device>();
-    d->name = name;
-    d->world = makeWorld(sourcePath("content"), devices.size() + 1);
-    d->client = &net::installNet(*d->world, laxHub->factory(), net::OperationPolicies::fromRegistry(productTypes()));
-    d->client->setPlayerName(name);
-    ASSERT_TRUE(d->world->require<SceneLoader>().loadFromString(roomLevel(), "room_fixture.json").ok);
-    devices.push_back(std::move(d));
-    Device& dv = *devices.back();
-    ASSERT_TRUE(dv.client->connect());
-    ASSERT_TRUE(stepUntil([&] { return dv.client->inLobby(); }));
-    ASSERT_TRUE(devices.size() == 1 ? dv.client->createRoom("r", {}) : dv.client->joinRoom("r"));
-    ASSERT_TRUE(stepUntil([&] { return dv.client->inRoom(); }));
-    start(dv);
-  }
+  room({"A", "B"});
   Device &a = dev(0), &b = dev(1);
-  ASSERT_TRUE(stepUntil([&] { return holder(b) != nullptr; }));
-  auto link = laxHub->makeLink();
-  link->connect();
-  uint32_t seq = 0;
-  auto put = [&](const net::Message& m) { link->send(net::encode(m, ++seq), true); };
-  put(net::Hello{net::kProtocolVersion, "1", "bot"});
-  put(net::JoinRoom{"r"});
-  step(3);
+  Bot forger = bot();
   const uint32_t id = static_cast<uint32_t>(progress(a).getComponent<net::NetworkView>()->viewID());
-  put(net::Call{id, "update_gen", {1.0f, 1.0f, int32_t(4)}});
-  put(net::Call{id, "update_relay", {int32_t(4), int32_t(1)}});
+  forger.put(net::Call{id, "update_gen", {1.0f, 1.0f, int32_t(4)}});
+  forger.put(net::Call{id, "update_relay", {int32_t(4), int32_t(1)}});
   step(3);
   for (Device* d : {&a, &b}) {
     EXPECT_FALSE(progress(*d).generate_complete) << d->name;
