@@ -1,8 +1,8 @@
 #pragma once
 // Several devices in one process on the embedded host, each playing a small networked level:
-// the game's own generators, laptop, helicopters, boss, extraction and final screen
-// (content/multiplayer/), a ground, and a session starter that creates each member's player
-// (a test player with the hub's texts and buttons) and, on the master, the generators.
+// the game's own networked player, generators, laptop, helicopters, boss, extraction and
+// final screen (content/multiplayer/), a ground, and a session starter that creates each
+// member's player and, on the master, the generators; no monsters.
 // Devices are stepped together with a fixed frame time; `net fault`'s loss and delay come
 // from the hub's seeded faults.
 #include <gtest/gtest.h>
@@ -24,32 +24,12 @@ namespace outpost::test {
 
 inline std::string roomLevel() {
   return R"({"format": 1, "name": "room_fixture",
-  "include": ["multiplayer/generators.json", "multiplayer/mission.json", "multiplayer/language.json"],
-  "templates": {
-    "TestPlayer": {"name": "TestPlayer", "tag": "Player", "position": [0, 1, -30],
-      "components": [{"type": "NetworkView"}, {"type": "CharacterController", "radius": 0.4, "height": 1.8},
-                     {"type": "Animator"}, {"type": "MoveController", "moveJoystickObj": "./Sticks/Walk", "enabled": false},
-                     {"type": "ViewController", "viewJoystickObj": "./Sticks/Look", "enabled": false}],
-      "children": [
-        {"name": "UI", "components": [{"type": "UIControl", "online": true, "player": "..",
-           "G_text": "./G", "generate_time_text": "./Clock", "text_mission": "./Mission",
-           "btn_take": "./Take", "btn_R": "./R", "btn_ready": "./Ready", "btn_cal": "./Cal",
-           "Target": "../Cam", "Target_back": "../Cam", "Player_Camera": "../Cam"}],
-         "children": [
-           {"name": "G", "components": [{"type": "Text", "enabled": false}]},
-           {"name": "Clock", "components": [{"type": "Text", "enabled": false}]},
-           {"name": "Mission", "components": [{"type": "Text", "enabled": false}]},
-           {"name": "Take", "active": false}, {"name": "R"}, {"name": "Ready"}, {"name": "Cal", "active": false}]},
-        {"name": "Cam"},
-        {"name": "Sticks", "children": [
-          {"name": "Walk", "components": [{"type": "Image"}], "children": [{"name": "Stick", "components": [{"type": "Image"}]}]},
-          {"name": "Look", "components": [{"type": "Image"}], "children": [{"name": "Stick", "components": [{"type": "Image"}]}]}]}]},
-    "NoSpawner": {"name": "NoSpawner", "components": [{"type": "NetworkView"}]}
-  },
+  "include": ["multiplayer/player.json", "multiplayer/generators.json", "multiplayer/mission.json"],
+  "templates": {"NoSpawner": {"name": "NoSpawner", "components": [{"type": "NetworkView"}]}},
   "objects": [
     {"name": "Ground", "static": true, "position": [0, -0.5, 0], "scale": [200, 1, 200], "components": [{"type": "BoxCollider"}]},
     {"name": "GameManagerConnection", "active": false, "components": [
-      {"type": "GameManagerConnect", "PlayerTemplate": "$TestPlayer", "EnemyCreator": "$NoSpawner",
+      {"type": "GameManagerConnect", "PlayerTemplate": "$PlayerOnline", "EnemyCreator": "$NoSpawner",
        "EnemyCreator2": "$NoSpawner", "generators": "$GeneratorsOnline", "Laptop": "/Computer_Laptop"}]}
   ]})";
 }
@@ -164,7 +144,9 @@ class RoomLevel : public ::testing::Test {
   void place(Device& owner, Vec3 at) {
     for (auto& d : devices)
       if (d->client->inRoom()) playerOf(*d, owner).transform().setPosition(at);
-    step();
+    // The owner's walking sends his position every frame: what it sent before the move may
+    // still be on its way to the others.
+    step(3);
   }
   // Where things stand (as the first device still in the room has them).
   World& seen() {

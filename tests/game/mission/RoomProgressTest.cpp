@@ -27,7 +27,7 @@ class Room : public RoomLevel {
       for (auto& d : devices)
         if (d->client->inRoom() && !station(*d, k).complite) return false;
       return true;
-    }, 120));
+    }, 120)) << "station " << k << ": " << station(by, k).status << " % ready " << station(by, k).ready << " worker " << (station(by, k).Player ? station(by, k).Player->path() : "none");
   }
   bool hums(Device& d, int k) { return station(d, k).getComponent<AudioSource>()->enabled(); }
 };
@@ -50,7 +50,7 @@ TEST_F(Room, StationWorkAdvancesTwoPointsASecondAndRestoresTheStationForTheRoom)
   for (auto& d : devices) EXPECT_NEAR(station(*d, 2).status, 50, 0.2) << d->name;
   EXPECT_EQ(hubOf(b, b).G_text->text, "50%");
   EXPECT_EQ(progress(a).ready_generate, 0);
-  EXPECT_FALSE(clock(a).enabled());
+  EXPECT_EQ(progress(a).gererate_time, 180) << "no countdown before the first restoration";
 
   // 50 s of work from 0 %: restored everywhere, counted once, and the countdown starts at the
   // holder's 180 s plus 120.
