@@ -193,12 +193,13 @@ TEST_F(Room, FourStationsThenTheLaptopTheHelicopterCountdownAndTheFinaleOnEveryD
   EXPECT_TRUE(playerOf(b, b).activeSelf());
 }
 
+// The master leaves for good: the generators are the room's, so they stay with their progress.
 TEST_F(Room, ALaterMasterDoesNotCreateTheGeneratorsAgainAndTakesOverTheCountdown) {
   room({"A", "B", "C"});
   Device &a = dev(0), &b = dev(1), &c = dev(2);
   finishStation(b, 1);
   step(2);
-  a.client->dropConnection();
+  ASSERT_TRUE(a.client->leaveRoom());
   ASSERT_TRUE(stepUntil([&] { return b.client->isMasterClient() && c.client->masterActor() == b.client->localActor(); }));
   // A member joining now sees the one generators group too.
   start(join("D"));
