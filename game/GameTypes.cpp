@@ -4,6 +4,7 @@
 #include "game/frontend/Lang_text.h"
 #include "game/frontend/Language.h"
 #include "game/mission/generate.h"
+#include "game/mission/Settings_Generators.h"
 #include "game/frontend/FogToggle.h"
 #include "game/frontend/Locks.h"
 #include "game/frontend/Log.h"
@@ -80,6 +81,7 @@ void registerGameTypes(TypeRegistry& r) {
   r.add<HeathController>();
   r.add<AddAmmo>();
   r.add<generate>();
+  r.add<Settings_Generators>();
   r.add<Language>();
   r.add<Lang_text>();
   r.add<Mission>();

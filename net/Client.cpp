@@ -386,7 +386,8 @@ void Client::process(Message& msg) {
           NetPlayer p = it->second;
           players_.erase(it);
           int actor = m.actor;
-          destroyNetworkObjects([actor](const NetworkView& v) { return v.ownerActor() == actor; });
+          // The room's objects stay: they are the master client's, whoever that is now.
+          destroyNetworkObjects([actor](const NetworkView& v) { return !v.isRoomObject() && v.ownerActor() == actor; });
           emit([p](NetworkCallbacks& cb) { cb.OnPlayerLeftRoom(p); });
         } else if constexpr (std::is_same_v<M, PlayerActivity>) {
           if (auto it = players_.find(m.actor); it != players_.end()) it->second.active = m.active;
@@ -506,7 +507,7 @@ void Client::assignViews(GameObject& root, const std::vector<uint32_t>& ids, int
   for (size_t i = 0; i < views.size() && i < ids.size(); ++i) {
     NetworkView* v = views[i];
     v->viewId_ = static_cast<int>(ids[i]);
-    v->owner_ = owner;
+    v->owner_ = ids[i] < kViewsPerActor ? 0 : owner;
     v->root_ = i == 0;
     v->template_ = templ;
     v->anyStream_ = false;
@@ -514,7 +515,23 @@ void Client::assignViews(GameObject& root, const std::vector<uint32_t>& ids, int
   }
 }
 
+std::optional<uint32_t> Client::takeRoomViewId(const std::vector<uint32_t>& taken) const {
+  // From the top of the room's range down: whatever the room holds is known here.
+  for (uint32_t id = kViewsPerActor - 1; id > 0; --id)
+    if (!views_.count(static_cast<int>(id)) && std::find(taken.begin(), taken.end(), id) == taken.end()) return id;
+  return std::nullopt;
+}
+
 GameObject* Client::instantiate(const std::string& templateName, Vec3 position, Quat rotation, uint8_t group) {
+  return create(templateName, position, rotation, group, false);
+}
+
+GameObject* Client::instantiateRoomObject(const std::string& templateName, Vec3 position, Quat rotation, uint8_t group) {
+  if (!isMasterClient()) return refuse("create the room object '" + templateName + "': not the master client"), nullptr;
+  return create(templateName, position, rotation, group, true);
+}
+
+GameObject* Client::create(const std::string& templateName, Vec3 position, Quat rotation, uint8_t group, bool roomObject) {
   if (!inRoom()) return refuse("create '" + templateName + "' over the network: not in a room"), nullptr;
   GameObject* proto = world_.prototype(templateName);
   if (!proto) return refuse("create over the network: no template '" + templateName + "'"), nullptr;
@@ -523,10 +540,13 @@ GameObject* Client::instantiate(const std::string& templateName, Vec3 position, 
     return refuse("create '" + templateName + "': more than " + std::to_string(kMaxViewsPerCreation) + " views"), nullptr;
   std::vector<uint32_t> ids;
   for (size_t i = 0; i < count; ++i) {
-    auto id = takeViewId();
+    auto id = roomObject ? takeRoomViewId(ids) : takeViewId();
     if (!id) {
-      for (uint32_t t : ids) ownIds_.erase(t);
-      return refuse("create '" + templateName + "': every view id of this player is in use"), nullptr;
+      if (!roomObject)
+        for (uint32_t t : ids) ownIds_.erase(t);
+      return refuse("create '" + templateName + "': every view id of " + (roomObject ? "the room" : "this player") +
+                    " is in use"),
+             nullptr;
     }
     ids.push_back(*id);
   }
@@ -555,7 +575,8 @@ void Client::onCreated(uint16_t actor, Create& c) {
   assignViews(*o, c.viewIds, actor, c.templateName);
   // Coming back into a room, this device gets its own objects back.
   if (actor == actor_)
-    for (uint32_t id : c.viewIds) ownIds_.insert(id);
+    for (uint32_t id : c.viewIds)
+      if (id >= kViewsPerActor) ownIds_.insert(id);
 }
 
 NetworkView* Client::view(int viewId) const {
@@ -605,7 +626,7 @@ void Client::sceneUnloading() {
   if (inRoom() && !levelWait_) {
     for (auto& [id, ref] : views_) {
       NetworkView* v = ref.get();
-      if (v && v->isRoot() && v->ownerActor() == actor_) send(Destroy{static_cast<uint32_t>(id)});
+      if (v && v->isRoot() && !v->isRoomObject() && v->ownerActor() == actor_) send(Destroy{static_cast<uint32_t>(id)});
     }
     ownIds_.clear();
   }

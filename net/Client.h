@@ -122,6 +122,10 @@ class Client : public WorldSystem {
   // other member's device. Null (and logged) when not in a room, the template is unknown or
   // the range is used up.
   GameObject* instantiate(const std::string& templateName, Vec3 position, Quat rotation, uint8_t group = 0);
+  // The same for an object of the room (the master client only): its view ids come from the
+  // room's range (below 1000), it belongs to whoever is the master client and it stays in the
+  // room when its creator leaves. Null (and logged) for a member who is not the master.
+  GameObject* instantiateRoomObject(const std::string& templateName, Vec3 position, Quat rotation, uint8_t group = 0);
   // Destroys a networked object of this device's on every device.
   bool destroy(GameObject& object);
   NetworkView* view(int viewId) const;
@@ -156,6 +160,8 @@ class Client : public WorldSystem {
   Component* operationTarget(NetworkView& v, const std::string& op, size_t arity) const;
   bool refuse(const std::string& what);
   std::optional<uint32_t> takeViewId();
+  std::optional<uint32_t> takeRoomViewId(const std::vector<uint32_t>& taken) const;
+  GameObject* create(const std::string& templateName, Vec3 position, Quat rotation, uint8_t group, bool roomObject);
   void assignViews(GameObject& root, const std::vector<uint32_t>& ids, int owner, const std::string& templ);
   std::vector<NetworkView*> viewsOf(GameObject& root, bool addRootView);
   bool holding() const;

@@ -2,6 +2,7 @@
 
 #include "engine/core/FieldTraits.h"
 #include "net/Client.h"
+#include "net/Room.h"
 
 namespace outpost::net {
 
@@ -14,10 +15,18 @@ void NetworkView::reflect(TypeBuilder<NetworkView>& b) {
 
 Client* NetworkView::client() const { return world().system<Client>(); }
 
+bool NetworkView::isRoomObject() const { return viewId_ > 0 && static_cast<uint32_t>(viewId_) < kViewsPerActor; }
+
+int NetworkView::ownerActor() const {
+  if (!isRoomObject()) return owner_;
+  Client* c = client();
+  return c ? c->masterActor() : 0;
+}
+
 bool NetworkView::isMine() const {
   if (viewId_ == 0) return true;
   Client* c = client();
-  return c && c->inRoom() && c->localActor() == owner_;
+  return c && c->inRoom() && c->localActor() == ownerActor();
 }
 
 bool NetworkView::rpc(const std::string& op, const std::vector<Json>& args) {

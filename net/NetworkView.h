@@ -70,8 +70,12 @@ class NetworkView : public Component {
   std::vector<std::string> observed;
 
   int viewID() const { return viewId_; }
-  int ownerActor() const { return owner_; }
+  // The actor who owns it: its creator, or for a room object the master client of the moment.
+  int ownerActor() const;
   bool isMine() const;
+  // An object of the room rather than of a member (view ids below 1000, made by the master
+  // client with Client::instantiateRoomObject): it stays when its creator leaves.
+  bool isRoomObject() const;
   bool isNetworked() const { return viewId_ != 0; }
   // The creation's first view (the object created from the template), or this one.
   bool isRoot() const { return root_; }

@@ -24,7 +24,7 @@ struct Member {
 };
 
 struct CachedCreation {
-  uint16_t actor = 0;
+  uint16_t actor = 0;  // 0 for an object of the room, which no member's leaving takes away
   Create creation;
 };
 

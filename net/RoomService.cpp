@@ -469,8 +469,11 @@ void RoomService::onLoadLevel(Peer& p, LoadLevel& m) {
 void RoomService::onCreate(Peer& p, Create& m) {
   if (!p.room) return drop(p, "a creation outside any room");
   Room& r = *p.room;
+  // An object of the room: its ids below 1000, made by the master client only.
+  const bool roomObject = !m.viewIds.empty() && m.viewIds.front() < kViewsPerActor;
+  if (roomObject && r.master() != p.actor) return drop(p, "a room object from a member who is not the master client");
   for (uint32_t v : m.viewIds) {
-    if (!viewInRange(v, p.actor))
+    if (roomObject ? (v == 0 || v >= kViewsPerActor) : !viewInRange(v, p.actor))
       return drop(p, "a creation with view " + std::to_string(v) + ", outside its range " +
                          std::to_string(p.actor * kViewsPerActor + 1) + ".." +
                          std::to_string(p.actor * kViewsPerActor + kViewsPerActor - 1));
@@ -482,7 +485,7 @@ void RoomService::onCreate(Peer& p, Create& m) {
   std::string why;
   if (m.templateName.empty() || !checkName("the template name", m.templateName, 128, false, why))
     return drop(p, why.empty() ? "a creation without a template" : why);
-  r.cacheCreation(p.actor, m);
+  r.cacheCreation(roomObject ? 0 : p.actor, m);
   sendToRoom(r, Created{p.actor, m}, p.id);
 }
 
@@ -490,7 +493,7 @@ void RoomService::onDestroy(Peer& p, Destroy& m) {
   if (!p.room) return drop(p, "a destruction outside any room");
   Room& r = *p.room;
   auto owner = r.ownerOf(m.viewId);
-  if (!owner || m.viewId < kViewsPerActor) return drop(p, "a destruction of view " + std::to_string(m.viewId) + ", which no creation holds");
+  if (!owner || (m.viewId < kViewsPerActor && !r.viewInUse(m.viewId))) return drop(p, "a destruction of view " + std::to_string(m.viewId) + ", which no creation holds");
   if (*owner != p.actor) return drop(p, "a destruction of view " + std::to_string(m.viewId) + ", which actor " + std::to_string(*owner) + " owns");
   r.dropCreation(m.viewId);
   sendToRoom(r, Destroyed{p.actor, m.viewId}, p.id);

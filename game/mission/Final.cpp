@@ -4,6 +4,7 @@
 
 #include "engine/ui/Graphic.h"
 #include "game/frontend/TextTable.h"
+#include "net/Client.h"
 
 namespace outpost {
 
@@ -53,6 +54,10 @@ void Final::Update() {
   transform().lookAt(*Model);
 }
 
-void Final::ReloadGame() { world().loadScene(0); }
+void Final::ReloadGame() {
+  // From a networked level's final screen the player leaves the room before the front end.
+  if (auto* c = world().system<net::Client>(); c && c->isConnected()) c->disconnect();
+  world().loadScene(0);
+}
 
 }  // namespace outpost

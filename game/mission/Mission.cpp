@@ -4,6 +4,8 @@
 #include "engine/present/Animation.h"
 #include "engine/ui/Graphic.h"
 #include "game/frontend/TextTable.h"
+#include "game/mission/RoomCalls.h"
+#include "game/mission/Settings_Generators.h"
 #include "game/mission/holicopter.h"
 #include "game/player/Lookup.h"
 #include "game/player/UIControl.h"
@@ -31,7 +33,8 @@ void Mission::reflect(TypeBuilder<Mission>& b) {
       .field("dialog", &Mission::dialog)
       .field("operation_sos", &Mission::operation_sos)
       .field("time", &Mission::time);
-  b.op("mission_true", &Mission::mission_true).op("mission_Finaly", &Mission::mission_Finaly);
+  b.op("mission_true", &Mission::mission_true).networked(NetPolicy::AnyMember);
+  b.op("mission_Finaly", &Mission::mission_Finaly);
 }
 
 void Mission::Start() {
@@ -61,31 +64,49 @@ void Mission::switchColliderOff() {
 }
 
 void Mission::takePlayerHub() {
+  if (online) {
+    // Each device shows the dialogue to its own player: the first player object may be
+    // another member's copy, whose hub this device never shows.
+    if (outpost::UIControl* hub = localPlayerHub(world())) UIControl = &hub->gameObject();
+    return;
+  }
   if (GameObject* player = world().findWithTag("Player"))
     if (Transform* ui = player->transform().find("UI")) UIControl = &ui->gameObject();
+}
+
+Settings_Generators* Mission::holder() {
+  if (!ready_generate_Online) {
+    // The generators come over the network and may reach this device after the laptop wakes.
+    if (Settings_Generators* h = findGeneratorProgress(world())) ready_generate_Online = &h->gameObject();
+  }
+  return ready_generate_Online ? ready_generate_Online->getComponent<Settings_Generators>() : nullptr;
 }
 
 void Mission::callDistress() {
   // The progress holder of the networked level takes the call; a level without one (the
   // single-player level) has no distress countdown.
-  if (!ready_generate_Online) return;
-  if (!ready_generate_Online->getComponent("Settings_Generators")) return;
-  world().invoke(*ready_generate_Online, "Settings_Generators.operation", {true, kDistressSeconds});
+  if (Settings_Generators* h = holder()) h->operation(true, kDistressSeconds);
 }
 
 void Mission::mission_true(bool mission) { mission_complete = mission; }
 
+void Mission::OnSerializeNetworkView(net::NetStream& stream) {
+  if (stream.isWriting()) stream.send(net::Value(mission_complete));
+  else stream.receive(mission_complete);
+}
+
 void Mission::OnTriggerEnter(Collider& other) {
   if (!other.gameObject().compareTag("Player")) return;
   if (online) {
-    // The networked steps (the holder's generate_complete and the call to every device)
-    // come with the networked generator progress; until then the laptop shows the objective
-    // on the entering player's own hub.
-    if (Transform* ui = other.gameObject().transform().find("UI")) {
-      auto& hub = componentOn<outpost::UIControl>(&ui->gameObject(), "the player's UI");
-      hub.text_mission->setEnabled(true);
-      hub.text_mission->text = textRow(Language, kObjectiveRow);
+    Settings_Generators* h = holder();
+    if (h && h->generate_complete && !dialog) {
+      callRoom(*this, "mission_true", {true});
+      return;
     }
+    outpost::UIControl* hub = playerHub(other.gameObject());
+    if (!hub) throw MissingReference(other.gameObject().path() + " has no child UI with UIControl");
+    hub->text_mission->setEnabled(true);
+    hub->text_mission->text = textRow(Language, kObjectiveRow);
     return;
   }
   auto& hub = componentOn<outpost::UIControl>(UIControl, "UIControl");
@@ -100,8 +121,7 @@ void Mission::OnTriggerEnter(Collider& other) {
 void Mission::OnTriggerExit(Collider& other) {
   if (!other.gameObject().compareTag("Player")) return;
   if (online) {
-    if (Transform* ui = other.gameObject().transform().find("UI"))
-      componentOn<outpost::UIControl>(&ui->gameObject(), "the player's UI").text_mission->setEnabled(false);
+    if (outpost::UIControl* hub = playerHub(other.gameObject())) hub->text_mission->setEnabled(false);
     return;
   }
   setTextShown(false);

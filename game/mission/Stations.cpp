@@ -27,12 +27,15 @@ int roundHalfEven(double v) {
 
 std::string percentText(float status) { return std::to_string(roundHalfEven(status)) + "%"; }
 
-std::string countdownText(float secondsLeft, int restored) {
+std::string clockText(float secondsLeft) {
   const double t = secondsLeft;  // exact: every float is a double
   const int minutes = static_cast<int>(std::floor(t / 60));
   const int seconds = roundHalfEven(std::fmod(t, 60));
-  return "0" + std::to_string(minutes) + (seconds > 9 ? ":" : ":0") + std::to_string(seconds) + " | " +
-         std::to_string(restored) + " / 4";
+  return "0" + std::to_string(minutes) + (seconds > 9 ? ":" : ":0") + std::to_string(seconds);
+}
+
+std::string countdownText(float secondsLeft, int restored) {
+  return clockText(secondsLeft) + " | " + std::to_string(restored) + " / 4";
 }
 
 }  // namespace outpost

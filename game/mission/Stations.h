@@ -22,5 +22,7 @@ std::string percentText(float status);
 // The countdown: "0" M (":" or ":0") S " | " restored " / 4", M whole minutes, S the rest in
 // seconds rounded halves-to-even, so the last half second of a minute reads 60 (04:60).
 std::string countdownText(float secondsLeft, int restored);
+// The same clock without the count: "04:60".
+std::string clockText(float secondsLeft);
 
 }  // namespace outpost

@@ -2,12 +2,29 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/present/AudioSource.h"
+#include "game/mission/RoomCalls.h"
+#include "game/mission/Settings_Generators.h"
 #include "game/mission/Stations.h"
 #include "game/movement/ViewController.h"
 #include "game/player/Lookup.h"
 #include "game/player/UIControl.h"
 
 namespace outpost {
+
+namespace {
+// The look's committed yaw follows the turn in the look's own measure: 24 + 100 x the turned
+// rotation's y component. Networked players look with the networked look controller.
+void setLookSpot(GameObject& player, float spot, bool online) {
+  if (!online) {
+    componentOn<ViewController>(&player, "Player").spot = spot;
+    return;
+  }
+  Component* look = player.getComponent("ViewControllerOnline");
+  if (!look) look = player.getComponent<ViewController>();
+  if (!look) return;
+  if (const FieldInfo* f = look->typeInfo().findField("spot")) f->set(*look, Json(spot), LoadContext(player.world(), &player));
+}
+}  // namespace
 
 void generate::reflect(TypeBuilder<generate>& b) {
   b.field("online", &generate::online)
@@ -20,9 +37,18 @@ void generate::reflect(TypeBuilder<generate>& b) {
       .field("Player", &generate::Player)
       .field("Generator", &generate::Generator)
       .field("Settings_Generators", &generate::Settings_Generators);
+  b.op("activegenerator", &generate::activegenerator);
+  b.op("statusgen", &generate::statusgen).networked(NetPolicy::AnyMember);
+  b.op("UpdateGenerator", &generate::UpdateGenerator).networked(NetPolicy::AnyMember);
 }
 
 ::outpost::UIControl& generate::hub() const { return componentOn<::outpost::UIControl>(UIControl, "UIControl"); }
+
+::outpost::Settings_Generators& generate::holder() {
+  if (!Settings_Generators) Settings_Generators = findGeneratorProgress(world());
+  if (!Settings_Generators) throw MissingReference(gameObject().path() + ": no Settings_Generators below the generators");
+  return *Settings_Generators;
+}
 
 void generate::showPercent() {
   auto& h = hub();
@@ -34,6 +60,13 @@ void generate::hum(bool on) { componentOn<AudioSource>(&gameObject(), "the stati
 
 void generate::OnTriggerEnter(Collider& other) {
   if (!other.gameObject().compareTag("Player") || complite || ready) return;
+  if (online) {
+    // Every device runs this for every player who walks in: he is the station's player.
+    Player = &other.gameObject();
+    Transform* ui = other.gameObject().transform().find("UI");
+    UIControl = ui ? &ui->gameObject() : nullptr;
+    hub().generator_number = generate_n;
+  }
   auto& h = hub();
   h.take_now = generate_n;
   showPercent();
@@ -44,6 +77,10 @@ void generate::OnTriggerEnter(Collider& other) {
 
 void generate::OnTriggerExit(Collider& other) {
   if (!other.gameObject().compareTag("Player")) return;
+  if (online) {
+    Transform* ui = other.gameObject().transform().find("UI");
+    UIControl = ui ? &ui->gameObject() : nullptr;
+  }
   auto& h = hub();
   if (other.gameObject().name() != h.player->name()) return;
   // Runs for a restored station too: its leave code then clears a flag nobody reads.
@@ -54,26 +91,26 @@ void generate::OnTriggerExit(Collider& other) {
   h.btn_take->setActive(false);
 }
 
-void generate::Update() {
-  if (!ready || complite) return;
-  status += kRatePerSecond * world().deltaTime();
-  hub().G_text->text = percentText(status);
+void generate::facePlayer() {
   Transform& player = Player->transform();
   player.lookAt(Generator->transform());
-  // The look's committed yaw follows the turn in the look's own measure: 24 + 100 x the
-  // turned rotation's y component.
-  componentOn<ViewController>(Player, "Player").spot = 24 + 100 * player.localRotation().y;
+  setLookSpot(*Player, 24 + 100 * player.localRotation().y, online);
+}
+
+void generate::Update() {
+  if (!ready || complite) return;
+  if (online) return updateOnline();
+  status += kRatePerSecond * world().deltaTime();
+  hub().G_text->text = percentText(status);
+  facePlayer();
   if (status >= 100)
     restored();
   else
     hum(false);
 }
 
-void generate::restored() {
-  hum(true);
-  complite = true;
+void generate::finishWork() {
   auto& h = hub();
-  h.ready_generate += 1;
   h.G_text->setEnabled(false);
   // The hub's code 3 clears the first station's `ready` and shows the aim button; Cancel then
   // clears every station and gives walking and looking back.
@@ -81,6 +118,54 @@ void generate::restored() {
   h.take();
   h.btn_take->setActive(false);
   h.Cancel();
+}
+
+void generate::restored() {
+  hum(true);
+  complite = true;
+  hub().ready_generate += 1;
+  finishWork();
+}
+
+bool generate::worksHere() const {
+  auto* view = Player->getComponent<net::NetworkView>();
+  return !view || !view->isNetworked() || view->isMine();
+}
+
+void generate::updateOnline() {
+  if (!Player) return;  // the worker has left the room
+  hub().G_text->text = percentText(status);
+  // The worker's own device alone advances the work and sends its percentage; the others
+  // show what it sends. Were every device to add its 2 points a second to the percentage it
+  // last heard, the work would go as much faster as there are devices in the room.
+  if (!worksHere()) return;
+  status += kOnlineRatePerSecond * world().deltaTime();
+  if (status >= 100) finishWork();
+  hub().G_text->text = percentText(status);
+  facePlayer();
+  // At 100 % its own call restores the station here at once, and for the room as it arrives.
+  callRoom(*this, "UpdateGenerator", {status});
+}
+
+void generate::activegenerator(bool status) { callRoom(*this, "statusgen", {status}); }
+
+void generate::statusgen(bool status) { ready = status; }
+
+void generate::UpdateGenerator(float status2) {
+  status = status2;
+  if (status2 >= 100 && !complite) {
+    hum(true);
+    complite = true;
+    holder().stationRestored();
+  } else {
+    // A late percentage of a restored station switches its hum off; it stays restored.
+    hum(false);
+  }
+}
+
+void generate::OnSerializeNetworkView(net::NetStream& stream) {
+  if (stream.isWriting()) stream.send(net::Value(static_cast<int32_t>(generate_n)));
+  else stream.receive(generate_n);
 }
 
 }  // namespace outpost

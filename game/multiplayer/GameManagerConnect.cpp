@@ -13,7 +13,7 @@ void GameManagerConnect::reflect(TypeBuilder<GameManagerConnect>& b) {
       .field("Laptop", &GameManagerConnect::Laptop);
 }
 
-GameObject* GameManagerConnect::create(const Ref<GameObject>& templ, const char* what) {
+GameObject* GameManagerConnect::create(const Ref<GameObject>& templ, const char* what, bool roomObject) {
   GameObject* t = templ.get();
   if (!t) throw MissingReference(std::string(what) + " is empty");
   // At the template's own position, with no rotation, in network group 0.
@@ -21,7 +21,7 @@ GameObject* GameManagerConnect::create(const Ref<GameObject>& templ, const char*
   auto* c = world().system<net::Client>();
   if (c && c->inRoom()) {
     const std::string& name = t->isPrototype() ? t->templateName() : t->name();
-    return c->instantiate(name, at, Quat{}, 0);
+    return roomObject ? c->instantiateRoomObject(name, at, Quat{}, 0) : c->instantiate(name, at, Quat{}, 0);
   }
   return world().instantiate(*t, at, Quat{});
 }
@@ -32,7 +32,8 @@ void GameManagerConnect::Awake() {
   auto* c = world().system<net::Client>();
   bool master = !c || !c->inRoom() || c->isMasterClient();
   if (master)
-    if (GameObject* g = create(generators, "generators")) g->setName("gerador2");
+    // The room's generators: they stay, and pass to the next master client, when this one leaves.
+    if (GameObject* g = create(generators, "generators", true)) g->setName("gerador2");
   if (GameObject* p = create(PlayerTemplate, "PlayerTemplate")) {
     PL = p;
     p->setName(c && c->playerName() == "Admin" ? "Admin" : "Friends");

@@ -23,7 +23,8 @@ class GameManagerConnect : public Behaviour, public net::NetworkCallbacks {
 
  private:
   // Over the network when in a room; otherwise (a level played offline) here only.
-  GameObject* create(const Ref<GameObject>& templ, const char* what);
+  // A room object (the master's) outlives its creator's stay in the room.
+  GameObject* create(const Ref<GameObject>& templ, const char* what, bool roomObject = false);
 };
 
 }  // namespace outpost

@@ -276,7 +276,7 @@ TEST_F(Session, EachMemberCreatesSpawnersTheMasterTheGeneratorsAndTheRosterReach
   client(a).leaveRoom();
   ASSERT_TRUE(stepUntil([&] { return client(b).isMasterClient(); }));
   step(5);
-  EXPECT_EQ(b.findAll("gerador2").size(), 0u);  // went with their owner
+  EXPECT_EQ(b.findAll("gerador2").size(), 1u);  // the room's: they stay, and none are made again
   EXPECT_EQ(players(b).size(), 1u);
 }
 

@@ -460,14 +460,14 @@ TEST_F(NetPlay, ABoxIsOfferedToTheLocalPlayerAndOnlyTheTakersDeviceRemovesIt) {
 
 TEST_F(NetPlay, WorkAtAStationStopsTheWalkOnEveryCopyAndCancelStopsThatStation) {
   auto [a, b] = pair();
-  // Station 2 below the networked generators' group, on each device (its own frame off).
+  // Station 2 of the networked generators' group, on each device (its own frame off).
   std::vector<generate*> stations;
   for (World* w : {a, b}) {
     GameObject* group = w->findWithTag("Generator");
     ASSERT_TRUE(group);
-    GameObject* g2 = w->createObject("Generate_2", group);
-    GameObject* st = w->createObject("02", g2);
-    auto* g = st->addComponent<generate>();
+    Transform* st = group->transform().find("Generate_2/02");
+    ASSERT_TRUE(st);
+    auto* g = st->gameObject().getComponent<generate>();
     g->setEnabled(false);
     stations.push_back(g);
   }
