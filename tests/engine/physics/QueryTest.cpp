@@ -250,11 +250,12 @@ TEST(PhysicsQueries, DeepCollidersFollowEveryOrderOfMovesReadsAndReparenting) {
          leaf->transform().setParent(nullptr, true);
          other->transform().setPosition({0, 0, 50});
        }, -39},
-      {"back under the middle, then the top moves", [&] {
+      // Its local position is now its world one, (-39, 0, 50): below the middle at x 42.
+      {"back under the middle, local pose kept, then the top moves and turns back", [&] {
          leaf->transform().setParent(&mid->transform(), false);
          top->transform().setPosition({40, 0, 0});
          top->transform().setRotation(Quat::identity());
-       }, 43},
+       }, 3},
   };
   for (const Case& c : cases) {
     c.act();
