@@ -1,7 +1,7 @@
 // A seeded run of the monsters bench's arena, written out so that a change made for speed can
 // be shown to keep every answer: each monster's position, its last sight-ray hit (point,
-// distance, the object hit), its heading and its brain's flags, and where the player and the
-// squad mates stand, every 30 frames over 600 frames.
+// distance, the object hit and whether it is a falling body), its heading and its brain's
+// flags, and where the player and the squad mates stand, every 30 frames over 600 frames.
 //
 //   bench_monsters_trace [monsters]            the full trace, one line a monster a sample
 //   --every K                                  samples every K frames instead (to find the first
@@ -27,6 +27,7 @@
 
 #include "bench/ArenaBench.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/monsters/Monster.h"
 #include "game/player/UIControl.h"
 
@@ -73,7 +74,15 @@ std::vector<std::pair<int, std::string>> run(int n, int every) {
       s << i++ << " " << hexv(m->transform().position()) << " " << hexf(q.x) << " " << hexf(q.y) << " " << hexf(q.z)
         << " " << hexf(q.w) << " stoped " << m->stoped << " friends " << m->AIFriends
         << " hit " << (m->hit.collider ? m->hit.collider->gameObject().name() : std::string("-")) << " "
-        << hexf(m->hit.distance) << " " << hexv(m->hit.point) << "\n";
+        << hexf(m->hit.distance) << " " << hexv(m->hit.point);
+      // Whether the object hit belongs to a falling body (a killed monster): Bullet simulates
+      // those, and their poses depend on the order its broadphase finds their contacts.
+      if (m->hit.collider) {
+        const GameObject* r = &m->hit.collider->gameObject();
+        while (r->parent()) r = r->parent();
+        s << " body " << (r->getComponent<Rigidbody>() != nullptr);
+      }
+      s << "\n";
     }
     out.push_back({frame, s.str()});
   }
