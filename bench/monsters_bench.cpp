@@ -24,7 +24,11 @@ std::unique_ptr<World> arenaWith(int n) {
   auto world = bench::arenaWithoutSpawners(5);
   if (!world) return nullptr;
   const Vec3 player = world->find("Player")->transform().position();
-  for (int i = 0; i < n; ++i) bench::placeOnRing(*world, player, i, n, 40, 50, 7);
+  // A World copies at most 10,000 objects a frame: the crowd is placed 200 monsters a frame.
+  for (int i = 0; i < n; ++i) {
+    bench::placeOnRing(*world, player, i, n, 40, 50, 7);
+    if (i % 200 == 199) world->step(1.0f / 60);
+  }
   world->step(1.0f / 60);
   return world;
 }

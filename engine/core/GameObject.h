@@ -73,6 +73,11 @@ class GameObject final : public EngineObject {
   // Removes a component at the end of the frame (it stops getting hooks at once).
   void removeComponent(Component* c);
 
+  // Watchers of the world pose (a registered collider, a built body): a move of a watched
+  // object, its own or an ancestor's, puts it on the World's moved list.
+  void watchPose() { ++poseWatchers_; }
+  void unwatchPose() { --poseWatchers_; }
+
  private:
   friend class World;
   friend class Transform;
@@ -90,6 +95,7 @@ class GameObject final : public EngineObject {
   bool destroyPending_ = false;
   bool movedFlag_ = false;
   size_t movedSlot_ = 0;  // its place in World::moved_ while movedFlag_ is set
+  uint32_t poseWatchers_ = 0;
   std::string templateName_;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;

@@ -10,7 +10,35 @@ namespace outpost {
 
 void Transform::reflect(TypeBuilder<Transform>&) {}
 
-void Transform::changed() { world().noteMoved(&gameObject()); }
+void Transform::changed() {
+  GameObject& g = gameObject();
+  if (g.poseWatchers_) g.world_->noteMoved(&g);
+  poseValid_ = false;
+  for (GameObject* c : g.children_) c->transform_->invalidateWorld();
+}
+
+void Transform::invalidateWorld() {
+  if (!poseValid_) return;
+  poseValid_ = false;
+  GameObject& g = gameObject();
+  if (g.poseWatchers_) g.world_->noteMoved(&g);
+  for (GameObject* c : g.children_) c->transform_->invalidateWorld();
+}
+
+const Transform::WorldPose& Transform::worldPose() const {
+  if (poseValid_) return pose_;
+  if (const GameObject* p = gameObject().parent_) {
+    const Transform& pt = *p->transform_;
+    const WorldPose& pp = pt.worldPose();
+    pose_.position = pt.transformPoint(localPosition_);
+    pose_.rotation = (pp.rotation * localRotation_).normalized();
+    pose_.scale = Vec3::scale(pp.scale, localScale_);
+  } else {
+    pose_ = {localPosition_, localRotation_, localScale_};
+  }
+  poseValid_ = true;
+  return pose_;
+}
 
 void Transform::setLocalPosition(Vec3 p) {
   localPosition_ = p;
@@ -30,6 +58,7 @@ Transform* Transform::parent() const {
   return p ? &p->transform() : nullptr;
 }
 
+// Walked, not cached: the point goes through each level in turn, as it always did.
 Vec3 Transform::transformPoint(Vec3 local) const {
   Vec3 inParent = localPosition_ + localRotation_ * Vec3::scale(localScale_, local);
   Transform* p = parent();
@@ -44,20 +73,11 @@ Vec3 Transform::inverseTransformPoint(Vec3 world) const {
   return {v.x * inv(localScale_.x), v.y * inv(localScale_.y), v.z * inv(localScale_.z)};
 }
 
-Vec3 Transform::position() const {
-  Transform* p = parent();
-  return p ? p->transformPoint(localPosition_) : localPosition_;
-}
+Vec3 Transform::position() const { return gameObject().parent_ ? worldPose().position : localPosition_; }
 
-Quat Transform::rotation() const {
-  Transform* p = parent();
-  return p ? (p->rotation() * localRotation_).normalized() : localRotation_;
-}
+Quat Transform::rotation() const { return gameObject().parent_ ? worldPose().rotation : localRotation_; }
 
-Vec3 Transform::lossyScale() const {
-  Transform* p = parent();
-  return p ? Vec3::scale(p->lossyScale(), localScale_) : localScale_;
-}
+Vec3 Transform::lossyScale() const { return gameObject().parent_ ? worldPose().scale : localScale_; }
 
 void Transform::setPosition(Vec3 pos) {
   Transform* p = parent();

@@ -1,7 +1,9 @@
 #pragma once
 // Transform: local position, rotation and scale of an object; world values are derived from
-// the parent chain on demand. Every change tells the World that the object moved, so that
-// physics re-places only what moved.
+// the parent chain and cached until a local value of the object or of an ancestor changes (or
+// the object is re-parented). A change tells the World which watched objects (those with
+// colliders or a body) moved, itself or through an ancestor, so that physics re-places only
+// those, without walking the hierarchy.
 #include <string>
 #include <vector>
 
@@ -58,7 +60,23 @@ class Transform final : public Component {
 
  private:
   friend class World;
+  // A local value changed: the object is noted as moved (when watched) and the cached world
+  // values below it are dropped.
   void changed();
+  // World values of the object, cached until it or an ancestor changes. Computed exactly as
+  // the parent walk computes them, so that a cached value is bit for bit the walked one.
+  struct WorldPose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale{1, 1, 1};
+  };
+  const WorldPose& worldPose() const;
+  // Drops the cache of a descendant of a changed object, and of its own descendants. A valid
+  // cache implies valid caches up the chain, and a watched object is either valid or already
+  // noted as moved; so the walk stops at the first node whose cache is already dropped.
+  void invalidateWorld();
+  mutable WorldPose pose_{};
+  mutable bool poseValid_ = false;
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};

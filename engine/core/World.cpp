@@ -271,6 +271,7 @@ void World::reparent(GameObject& o, GameObject* newParent) {
   unlinkFromParent(o);
   (void)wasRoot;
   o.parent_ = newParent;
+  o.transform().changed();
   if (newParent) newParent->children_.push_back(&o);
   else if (!o.prototype_) roots_.push_back(&o);
   applyActivation(o);
@@ -738,16 +739,14 @@ void World::noteMoved(GameObject* o) {
   moved_.push_back(o);
 }
 
-std::vector<GameObject*> World::takeMoved() {
-  std::vector<GameObject*> out;
-  out.reserve(moved_.size());
+void World::takeMoved(std::vector<GameObject*>& out) {
+  out.clear();
   for (GameObject* o : moved_)
     if (o) {  // null: destroyed since it moved
       o->movedFlag_ = false;
       out.push_back(o);
     }
   moved_.clear();
-  return out;
 }
 
 }  // namespace outpost

@@ -188,8 +188,9 @@ class World {
 
   // ---- for the engine systems
   void noteMoved(GameObject* o);
-  // Objects whose transform changed since the last call (each once).
-  std::vector<GameObject*> takeMoved();
+  // Watched objects whose world pose changed since the last call, each once, into `out`
+  // (cleared first; kept by the caller so that a query's sync allocates nothing).
+  void takeMoved(std::vector<GameObject*>& out);
   HandleTable& handles() { return handles_; }
   uint64_t nextCreationOrder() { return ++creationCounter_; }
 

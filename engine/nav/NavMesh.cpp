@@ -70,14 +70,26 @@ NavMesh::Impl::~Impl() {
 }
 
 bool NavMesh::Impl::nearest(const float* p, float maxHalf, dtPolyRef& ref, float* out) const {
-  // Start small: the common case (a point on or just above the floor) then costs one tile.
-  for (float h = 2;; h *= 4) {
-    h = std::min(h, maxHalf);
-    const float ext[3] = {h, std::max(h, settings.agentHeight * 2), h};
-    ref = 0;
-    if (dtStatusSucceed(query->findNearestPoly(p, ext, &filter, &ref, out)) && ref) return true;
-    if (h >= maxHalf) return false;
+  // Compared bit for bit: the answer given is exactly the one the search would give.
+  if (std::memcmp(p, last_.p, sizeof last_.p) != 0 || std::memcmp(&maxHalf, &last_.maxHalf, sizeof maxHalf) != 0) {
+    std::memcpy(last_.p, p, sizeof last_.p);
+    last_.maxHalf = maxHalf;
+    last_.found = false;
+    // Start small: the common case (a point on or just above the floor) then costs one tile.
+    for (float h = 2;; h *= 4) {
+      h = std::min(h, maxHalf);
+      const float ext[3] = {h, std::max(h, settings.agentHeight * 2), h};
+      last_.ref = 0;
+      if (dtStatusSucceed(query->findNearestPoly(p, ext, &filter, &last_.ref, last_.out)) && last_.ref) {
+        last_.found = true;
+        break;
+      }
+      if (h >= maxHalf) break;
+    }
   }
+  ref = last_.ref;
+  std::memcpy(out, last_.out, sizeof last_.out);
+  return last_.found;
 }
 
 NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}

@@ -24,6 +24,7 @@ class CharacterController : public Collider {
   Vec3 velocity() const { return velocity_; }
 
   ColliderShape worldShape() const override;
+  std::array<float, 4> sizeFields() const override { return {radius, height, 0, 4}; }
 
  private:
   bool grounded_ = false;

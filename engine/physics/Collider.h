@@ -2,6 +2,7 @@
 // Colliders: the shapes an object presents to ray casts, overlap queries, character
 // controllers and trigger volumes. A collider registers with the World's PhysicsSystem while
 // it is enabled and its object is active; its placement follows the object's transform.
+#include <array>
 #include <vector>
 
 #include "engine/core/Core.h"
@@ -47,6 +48,9 @@ class Collider : public Component {
   int layer() const;
   // The shape as placed now (from the transform, not from the physics world's copy).
   virtual ColliderShape worldShape() const = 0;
+  // The fields that size the shape and a tag of its kind: the physics world compares them
+  // every frame to notice edits made by scripts or the console.
+  virtual std::array<float, 4> sizeFields() const = 0;
   // The shape's surface as world-space triangles appended to `vertices`/`indices` (three
   // indices a triangle, wound so that cross(v1 - v0, v2 - v0) points outward). The
   // navigation mesh builder reads those of static colliders.
@@ -72,6 +76,7 @@ class BoxCollider : public Collider {
  public:
   Vec3 size{1, 1, 1};
   ColliderShape worldShape() const override;
+  std::array<float, 4> sizeFields() const override { return {size.x, size.y, size.z, 1}; }
 };
 
 class SphereCollider : public Collider {
@@ -79,6 +84,7 @@ class SphereCollider : public Collider {
  public:
   float radius = 0.5f;
   ColliderShape worldShape() const override;
+  std::array<float, 4> sizeFields() const override { return {radius, 0, 0, 2}; }
 };
 
 class CapsuleCollider : public Collider {
@@ -87,6 +93,7 @@ class CapsuleCollider : public Collider {
   float radius = 0.5f;
   float height = 2.0f;
   ColliderShape worldShape() const override;
+  std::array<float, 4> sizeFields() const override { return {radius, height, 0, 3}; }
 };
 
 }  // namespace outpost

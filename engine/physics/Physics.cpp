@@ -12,6 +12,10 @@ PhysicsBackend::PhysicsBackend() {
   // Kinematic colliders are re-placed (and their bounds refreshed) only when they move;
   // Bullet refreshes the bounds of awake dynamic bodies itself.
   dynamics.setForceUpdateAllAabbs(false);
+  // Pairs are searched once a step, by the step, instead of at every move of every collider:
+  // only dynamic bodies use them, and most frames move thousands of colliders and simulate
+  // no body at all.
+  broadphase.m_deferedcollide = true;
 }
 
 PhysicsBackend::~PhysicsBackend() {
@@ -29,17 +33,8 @@ bool inMask(int layerMask, int layer) { return (static_cast<uint32_t>(layerMask)
 // The collider's own fields (not its transform), so that edits made by scripts or the
 // console between frames rebuild its shape.
 std::array<float, 8> ownParams(const Collider& c) {
-  std::array<float, 8> p{c.center.x, c.center.y, c.center.z, 0, 0, 0, 0, 0};
-  if (auto* b = dynamic_cast<const BoxCollider*>(&c)) {
-    p[3] = b->size.x, p[4] = b->size.y, p[5] = b->size.z, p[7] = 1;
-  } else if (auto* s = dynamic_cast<const SphereCollider*>(&c)) {
-    p[3] = s->radius, p[7] = 2;
-  } else if (auto* k = dynamic_cast<const CapsuleCollider*>(&c)) {
-    p[3] = k->radius, p[4] = k->height, p[7] = 3;
-  } else if (auto* cc = dynamic_cast<const CharacterController*>(&c)) {
-    p[3] = cc->radius, p[4] = cc->height, p[7] = 4;
-  }
-  return p;
+  const std::array<float, 4> f = c.sizeFields();
+  return {c.center.x, c.center.y, c.center.z, f[0], f[1], f[2], 0, f[3]};
 }
 
 bool sameDimensions(const ColliderShape& a, const ColliderShape& b) {
@@ -259,8 +254,8 @@ std::vector<int> membersFor(const PhysicsBackend& be, const Rigidbody& b) {
     stack.pop_back();
     if (g != &b.gameObject())
       if (auto* own = g->getComponent<Rigidbody>(); own && own->isRegistered()) continue;
-    if (auto it = be.byObject.find(g); it != be.byObject.end())
-      for (int id : it->second)
+    if (const auto* ids = be.byObject.find(g))
+      for (int id : *ids)
         if (joinsBodies(*be.entries[id]->collider)) out.push_back(id);
     const auto& kids = g->children();
     for (auto k = kids.rbegin(); k != kids.rend(); ++k) stack.push_back(*k);
@@ -291,6 +286,7 @@ void destroyBody(PhysicsBackend& be, Rigidbody& b) {
   std::unique_ptr<BodyEntry> body = std::move(it->second);
   be.built.erase(it);
   be.builtByObject.erase(&b.gameObject());
+  b.gameObject().unwatchPose();
   be.dynamics.removeRigidBody(body->object.get());
   for (int id : body->members)
     if (ColliderEntry* e = be.entry(id); e && e->body == &b) {
@@ -360,6 +356,7 @@ void buildBody(PhysicsBackend& be, Rigidbody& b) {
   rb.setAngularVelocity(angular);
   be.dynamics.addRigidBody(&rb, kGroupBody, kGroupBody | kGroupSolid | kGroupStatic);
   be.builtByObject[&b.gameObject()] = body.get();
+  b.gameObject().watchPose();
   be.built[&b] = std::move(body);
 }
 
@@ -401,6 +398,7 @@ void PhysicsSystem::addCollider(Collider& c) {
   c.physics_ = this;
   c.backendId_ = id;
   be.byObject[&c.gameObject()].push_back(id);
+  c.gameObject().watchPose();
   rebuild(be, id);
   be.fresh.push_back(id);
   // It joins its body's compound before the next step (a waiting body is built then too).
@@ -419,10 +417,10 @@ void PhysicsSystem::removeCollider(Collider& c) {
   if (e.object) be.dynamics.removeCollisionObject(e.object.get());
   be.entries[id].reset();
   be.freeIds.push_back(id);
-  auto it = be.byObject.find(&c.gameObject());
-  if (it != be.byObject.end()) {
-    std::erase(it->second, id);
-    if (it->second.empty()) be.byObject.erase(it);
+  c.gameObject().unwatchPose();
+  if (auto* ids = be.byObject.find(&c.gameObject())) {
+    std::erase(*ids, id);
+    if (ids->empty()) be.byObject.erase(&c.gameObject());
   }
   c.physics_ = nullptr;
   c.backendId_ = -1;
@@ -496,30 +494,17 @@ void PhysicsSystem::syncMoved() {
       if (ownParams(c) != e->params || c.isTrigger != e->isTrigger || c.gameObject().isStatic() != e->isStatic)
         rebuild(be, id);
     }
-  std::vector<GameObject*> moved = world_.takeMoved();
-  if (moved.empty()) return;
-  if (be.byObject.empty() && be.builtByObject.empty()) return;
-  uint64_t stamp = ++be.stamp;
-  std::vector<const GameObject*> stack;
-  for (GameObject* root : moved) {
-    stack.push_back(root);
-    while (!stack.empty()) {
-      const GameObject* g = stack.back();
-      stack.pop_back();
-      if (!be.builtByObject.empty())
-        if (auto b = be.builtByObject.find(g); b != be.builtByObject.end()) followObject(be, *b->second);
-      auto it = be.byObject.find(g);
-      if (it != be.byObject.end()) {
-        // Copy: a rebuild never changes the list, but keep the loop independent of it.
-        for (int id : std::vector<int>(it->second)) {
-          ColliderEntry* e = be.entry(id);
-          if (!e || e->stamp == stamp) continue;
-          e->stamp = stamp;
-          place(be, id);
-        }
-      }
-      for (const GameObject* k : g->children()) stack.push_back(k);
-    }
+  // Only watched objects are on the list: each one's own colliders and body follow it. A
+  // collider below a moved object was put there by the move itself (see Transform).
+  world_.takeMoved(be.moved);
+  for (GameObject* g : be.moved) {
+    if (BodyEntry** b = be.builtByObject.find(g)) followObject(be, **b);
+    // By index: placing never changes the object's list, but keep the loop independent of it.
+    if (const auto* ids = be.byObject.find(g))
+      for (size_t k = 0; k < ids->size(); ++k) place(be, (*ids)[k]);
+    // Read back so that its world pose is cached again: the next move of an ancestor then
+    // reaches it and notes it (see Transform::invalidateWorld).
+    (void)g->transform().rotation();
   }
 }
 

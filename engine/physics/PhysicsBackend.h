@@ -32,7 +32,6 @@ struct ColliderEntry {
   std::array<float, 8> params{};  // the collider's own fields, to notice edits
   bool isTrigger = false, isStatic = false;
   Rigidbody* body = nullptr;  // the dynamic body whose compound holds this collider, if any
-  uint64_t stamp = 0;
 };
 
 // A dynamic body: one Bullet rigid body whose compound shape holds every solid collider of
@@ -57,6 +56,45 @@ struct TriggerPair {
   Ref<Collider> trigger, other;
 };
 
+// Per-object data of the physics world, in a dense table indexed by the object's handle slot:
+// the walk over every moved object's subtree reads an array instead of probing a hash map.
+// Each slot remembers its object, so a slot reused by a newer object never answers for the old.
+template <class T>
+class PerObject {
+ public:
+  T* find(const GameObject* g) {
+    const uint32_t i = g->handleIndex();
+    return i < slots_.size() && slots_[i].owner == g ? &slots_[i].value : nullptr;
+  }
+  const T* find(const GameObject* g) const { return const_cast<PerObject*>(this)->find(g); }
+  T& operator[](const GameObject* g) {
+    const uint32_t i = g->handleIndex();
+    if (i >= slots_.size()) slots_.resize(i + 1);
+    Slot& s = slots_[i];
+    if (s.owner != g) {
+      s = Slot{g, T{}};
+      ++count_;
+    }
+    return s.value;
+  }
+  void erase(const GameObject* g) {
+    const uint32_t i = g->handleIndex();
+    if (i < slots_.size() && slots_[i].owner == g) {
+      slots_[i] = Slot{};
+      --count_;
+    }
+  }
+  bool empty() const { return count_ == 0; }
+
+ private:
+  struct Slot {
+    const GameObject* owner = nullptr;
+    T value{};
+  };
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+};
+
 class PhysicsBackend {
  public:
   PhysicsBackend();
@@ -70,16 +108,16 @@ class PhysicsBackend {
 
   std::vector<std::unique_ptr<ColliderEntry>> entries;  // by id; null slots free
   std::vector<int> freeIds;
-  std::unordered_map<const GameObject*, std::vector<int>> byObject;
+  PerObject<std::vector<int>> byObject;  // collider ids on each object
   std::vector<Rigidbody*> bodies;  // registered, built or not
   std::unordered_map<const Rigidbody*, std::unique_ptr<BodyEntry>> built;
-  std::unordered_map<const GameObject*, BodyEntry*> builtByObject;
+  PerObject<BodyEntry*> builtByObject;
   // Colliders registered since the last physics phase: code that adds a component and then
   // sets its size is seen by queries in the same frame.
   std::vector<int> fresh;
   using PairKey = std::pair<uint64_t, uint64_t>;
   std::map<PairKey, TriggerPair> pairs;
-  uint64_t stamp = 0;
+  std::vector<GameObject*> moved;            // scratch for the moved-object sync
   std::vector<const btDbvtNode*> rayStack;  // scratch for ray queries, kept to spare allocations
 
   ColliderEntry* entry(int id) const {

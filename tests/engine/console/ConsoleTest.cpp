@@ -288,11 +288,13 @@ TEST_F(ConsoleTest, RefusedSetsLeaveTheFieldAsItWas) {
 }
 
 TEST_F(ConsoleTest, SetMovesAndActivatesObjects) {
-  world->takeMoved();
+  std::vector<GameObject*> moved;
+  child->watchPose();  // as a collider does: only watched objects go on the moved list
+  world->takeMoved(moved);
   Json o = good("set /Root/Child position [10, 1, 5]")["object"];
   expectVec(o["position"], {10, 1, 5});
   expectVec(o["localPosition"], {-5, 1, 0});  // back through the parent's yaw and offset
-  auto moved = world->takeMoved();
+  world->takeMoved(moved);
   EXPECT_NE(std::find(moved.begin(), moved.end(), child), moved.end()) << "physics is told of the move";
 
   good("set /Root/Twin[1] active true");

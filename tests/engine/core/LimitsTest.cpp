@@ -87,13 +87,17 @@ TEST(WorldLimits, ClearingTakesWhatHooksCreateMeanwhileAndKeepsFindRight) {
   // The indexes were dropped whole; new objects index as before.
   GameObject* a = w.createObject("Bird");
   GameObject* b = w.createObject("Bird");
-  w.takeMoved();
+  a->watchPose();  // as a collider does: only watched objects go on the moved list
+  b->watchPose();
+  std::vector<GameObject*> moved;
+  w.takeMoved(moved);
   a->transform().setLocalPosition({1, 0, 0});
   b->transform().setLocalPosition({2, 0, 0});
   w.destroyImmediate(a);
   EXPECT_EQ(w.find("Bird"), b);
   EXPECT_EQ(w.findGameObjectsWithTag("Untagged").size(), 1u);
-  EXPECT_EQ(w.takeMoved(), std::vector<GameObject*>{b});  // the destroyed one left the list
+  w.takeMoved(moved);
+  EXPECT_EQ(moved, std::vector<GameObject*>{b});  // the destroyed one left the list
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,72 @@ TEST(PhysicsQueries, CollidersFollowTheirTransformBeforeEveryQuery) {
   w->step(1.0f / 60);
   ASSERT_TRUE(p.raycast({10, 5, 0}, {0, -1, 0}, hit));
   EXPECT_NEAR(hit.point.y, 4.0f, 1e-3f);
+}
+
+// The physics world hears only of moves of objects that carry colliders, through the
+// transforms' cached world poses: every order of moves, reads and re-parenting below must
+// still reach a collider two levels down.
+TEST(PhysicsQueries, DeepCollidersFollowEveryOrderOfMovesReadsAndReparenting) {
+  auto w = makeWorld();
+  PhysicsSystem& p = physics(*w);
+  GameObject* top = w->createObject("Top");
+  GameObject* mid = w->createObject("Mid");
+  mid->transform().setParent(&top->transform());
+  GameObject* leaf = makeBox(*w, "Leaf", {0, 0, 0}, {1, 1, 1});
+  leaf->transform().setParent(&mid->transform());
+  GameObject* other = w->createObject("Other");
+  other->transform().setPosition({0, 0, 50});
+  // The x at which a ray straight down hits the leaf, or NaN.
+  auto leafX = [&] {
+    for (int x = -80; x <= 80; ++x) {
+      RaycastHit h;
+      if (p.raycast({static_cast<float>(x), 5, leaf->transform().position().z}, {0, -1, 0}, h) &&
+          h.collider->gameObject().name() == "Leaf")
+        return static_cast<float>(x);
+    }
+    return NAN;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    float x;
+  };
+  const std::vector<Case> cases = {
+      {"the top moves", [&] { top->transform().setPosition({10, 0, 0}); }, 10},
+      {"the top moves twice with no query between", [&] {
+         top->transform().setPosition({20, 0, 0});
+         top->transform().setPosition({30, 0, 0});
+       }, 30},
+      {"a read between two moves caches the pose", [&] {
+         top->transform().setPosition({5, 0, 0});
+         (void)leaf->transform().position();
+         top->transform().setPosition({-5, 0, 0});
+       }, -5},
+      {"the middle, then the leaf, then the top", [&] {
+         mid->transform().setLocalPosition({2, 0, 0});
+         leaf->transform().setLocalPosition({1, 0, 0});
+         top->transform().setPosition({10, 0, 0});
+       }, 13},
+      {"the top turns half round", [&] { top->transform().setRotation(Quat::euler({0, 180, 0})); }, 7},
+      {"the leaf goes under another object, local pose kept", [&] {
+         leaf->transform().setParent(&other->transform(), false);
+       }, 1},
+      {"its new parent moves", [&] { other->transform().setPosition({-40, 0, 50}); }, -39},
+      {"it becomes a root, world pose kept, and the old parent moves", [&] {
+         leaf->transform().setParent(nullptr, true);
+         other->transform().setPosition({0, 0, 50});
+       }, -39},
+      // Its local position is now its world one, (-39, 0, 50): below the middle at x 42.
+      {"back under the middle, local pose kept, then the top moves and turns back", [&] {
+         leaf->transform().setParent(&mid->transform(), false);
+         top->transform().setPosition({40, 0, 0});
+         top->transform().setRotation(Quat::identity());
+       }, 3},
+  };
+  for (const Case& c : cases) {
+    c.act();
+    EXPECT_FLOAT_EQ(leafX(), c.x) << c.what;
+  }
 }
 
 TEST(PhysicsQueries, DisabledAndInactiveCollidersAreNotHit) {
