@@ -180,12 +180,18 @@ class RealSession : public ::testing::Test {
     for (size_t i = 1; i < bots.size(); ++i) {
       Bot& b = bots[i];
       // The room's row shows in this bot's list once the lobby's update arrives.
+      // Rooms of earlier tests may still be listed (their seats are held a while), so the row
+      // is the one that reads this test's room name.
+      std::string row;
       ASSERT_TRUE(stepUntil([&] {
         run(b, "call /UI_LOBBY/DisplayMultu MainMenuMultuplayeers.FindRoomA");
-        return !b.console->run("tag RoomList")["paths"].empty();
-      }, 20)) << b.nick << " never saw the room in the list";
-      std::string row = b.console->run("tag RoomList")["paths"][0];
-      EXPECT_EQ(b.console->run("text " + row + "/Text")["text"], roomName);
+        Json rows = b.console->run("tag RoomList")["paths"];
+        for (const auto& path : rows) {
+          std::string p = path.get<std::string>();
+          if (b.console->run("text " + p + "/Text")["text"] == roomName) row = p;
+        }
+        return !row.empty();
+      }, 20)) << b.nick << " never saw the room " << roomName << " in the list";
       run(b, "click " + row);
       ASSERT_TRUE(stepUntil([&] { return b.client->inRoom() && b.world->sceneName() == "MultiPlayers"; }, 20))
           << b.nick << " did not follow the room into the level";
